@@ -247,9 +247,12 @@ class RawHelper {
   }
   ~RawHelper() {
     if (socket_ >= 0) ::close(socket_);
-    if (child_ > 0) {
+    // The paused copy stops again at each later step of a request cut short
+    // (a failed case): continue it until it has ended, never wait on a stop.
+    int status = 0;
+    while (child_ > 0) {
       ::kill(child_, SIGCONT);
-      ::waitpid(child_, nullptr, 0);
+      if (::waitpid(child_, &status, WUNTRACED) != child_ || !WIFSTOPPED(status)) break;
     }
   }
   bool Started() const { return child_ > 0; }
