@@ -2,12 +2,27 @@
 # Tarvelo-<version>-setup.exe, and a portable zip. Built by "cpack" in a cross
 # build's directory, with Debian's makensis.
 #
-# The installer puts the program in Program Files and its entry in the
-# machine's Start menu; it asks for an administrator. /S installs and
-# uninstalls silently. The uninstaller
-# takes back what the installer and the program left: the files, the Start-menu
-# entry, the "TVL" value the program writes under the Run key for "Start with
-# windows", the user's Config.ini and the installer's own registry keys.
+# The installer installs per machine or per user, with NSIS's MultiUser.nsh in
+# our own template, cmake/nsis/NSIS.template.in (CMake's, changed):
+# - per machine: the program in Program Files, its entry in the machine's
+#   Start menu, its uninstall and installer keys under HKLM;
+# - per user: the program in the user's programs folder
+#   (%LOCALAPPDATA%\Programs\Tarvelo), its entry in the user's Start menu, its
+#   keys under HKCU, without an administrator.
+# Run by a user without administrator rights it installs per user and asks
+# for nothing; run by an administrator it is elevated and a page offers both,
+# per machine first (per user where only a per-user install of that user is
+# found). /S installs silently as that page would by default; /S /CurrentUser
+# and /S /AllUsers choose (/AllUsers fails without an administrator).
+#
+# The uninstaller, Uninstall.exe beside the program (whose presence makes the
+# program keep Config.ini in %APPDATA%, see WinLocations), removes the install
+# it belongs to: the per-user one when the user's installer key names its
+# folder, else the per-machine one (which needs an administrator). /S
+# uninstalls silently. It takes back what its installer and the program left:
+# the files, the Start-menu entry, the installer's registry keys in its mode's
+# hive, the user's Config.ini, and the "TVL" value the program writes under
+# HKLM's Run key for "Start with windows" (the program writes no other).
 set(CPACK_PACKAGE_NAME Tarvelo)
 set(CPACK_PACKAGE_VENDOR Tarvelo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -27,13 +42,14 @@ install(FILES ${CMAKE_BINARY_DIR}/copyright.txt DESTINATION .)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(windows_arch win64)
-  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   # A 64-bit installer for the 64-bit program: it sees the system's 64-bit
-  # folders and registry, and runs where 32-bit programs cannot.
-  set(installer_target "Target amd64-unicode")
+  # folders and registry, and runs where 32-bit programs cannot. Per machine
+  # it installs into $PROGRAMFILES64, not $PROGRAMFILES.
+  set(installer_target "Target amd64-unicode
+!define MULTIUSER_USE_PROGRAMFILES64")
 else()
   set(windows_arch win32)
-  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
+  set(installer_target)
 endif()
 # Each generator names its file: the installer Tarvelo-<version>-setup.exe,
 # the zip Tarvelo-<version>-<arch>-portable.zip.
@@ -43,6 +59,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/WindowsPackageNames.cmake.in
   ${CMAKE_BINARY_DIR}/WindowsPackageNames.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/WindowsPackageNames.cmake)
 
+# Our template: CPack looks for NSIS.template.in here before its own.
+set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/nsis)
 set(CPACK_NSIS_PACKAGE_NAME Tarvelo)
 set(CPACK_NSIS_DISPLAY_NAME Tarvelo)
 set(CPACK_NSIS_MUI_ICON ${CMAKE_BINARY_DIR}/bin/Tarvelo.ico)
@@ -63,20 +81,36 @@ set(CPACK_PACKAGE_EXECUTABLES Tarvelo Tarvelo)
 # uninstaller is gone.)
 # A running Tarvelo is ended through its tray menu by the user, not here: the
 # uninstaller removes what it can, and the Run value in both registry views
-# (a 32-bit program on 64-bit Windows writes the other one). In NSIS's single
-# quotes: CPack would mangle double ones.
+# (a 32-bit program on 64-bit Windows writes the other one): per machine
+# whatever it names, as before; per user only where it starts this copy, so
+# that a per-machine copy keeps its own ($1: the value's text, the path in
+# quotation marks, as WinAutostartEntry writes it). Config.ini is the
+# uninstalling user's in both modes; $MultiUser.InstallMode, set by the
+# uninstaller's un.onInit, then gives the mode's folders back. In NSIS's
+# single quotes and without "${": CPack would mangle double quotes, and
+# expand "${...}" when it reads the value.
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
+  IntFmt $2 '%c' 34
+  StrCpy $1 '$2$INSTDIR\Tarvelo.exe$2'
   SetRegView 32
-  DeleteRegValue HKLM 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+  ReadRegStr $0 HKLM 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+  StrCmp $MultiUser.InstallMode 'AllUsers' tvl32_remove
+  StrCmp $0 $1 0 tvl32_done
+  tvl32_remove:
+    DeleteRegValue HKLM 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+  tvl32_done:
   SetRegView 64
-  DeleteRegValue HKLM 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+  ReadRegStr $0 HKLM 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+  StrCmp $MultiUser.InstallMode 'AllUsers' tvl64_remove
+  StrCmp $0 $1 0 tvl64_done
+  tvl64_remove:
+    DeleteRegValue HKLM 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+  tvl64_done:
   SetRegView default
   SetShellVarContext current
   Delete '$APPDATA\Tarvelo\Config.ini'
   RMDir '$APPDATA\Tarvelo'
-  UserInfo::GetAccountType
-  Pop $0
-  StrCmp $0 'Admin' 0 +2
+  StrCmp $MultiUser.InstallMode 'AllUsers' 0 +2
     SetShellVarContext all
 ]=])
 

@@ -5,7 +5,8 @@
 namespace platform::win32_impl {
 
 // The uninstaller the installer puts beside the program: its presence marks
-// an installed copy.
+// an installed copy, per machine or per user (in the user's programs folder,
+// which the user can write, like a portable copy's).
 inline constexpr char kUninstallerName[] = "Uninstall.exe";
 
 // A folder of the shell (CSIDL_…), "" where the system has none.

@@ -22,8 +22,16 @@ TEST(WinLocationsTest, ConfigIniBesideAPortableCopyElseInTheUsersApplicationData
   ASSERT_FALSE(programFiles.empty());
 
   TempDir portable;
-  TempDir installed;  // per user: where the installer left its uninstaller
-  WriteFile(installed.Path() + "\\" + kUninstallerName, "MZ");
+  // Installed per user: %LOCALAPPDATA%\Programs\Tarvelo, which the user can
+  // write, with the installer's uninstaller beside the program. The folder
+  // alone makes no installed copy: a zip unpacked there is a portable one.
+  TempDir localAppData;
+  const std::string perUser = localAppData.Path() + "\\Programs\\Tarvelo";
+  std::filesystem::create_directories(perUser);
+  WriteFile(perUser + "\\" + kUninstallerName, "MZ");
+  TempDir otherLocalAppData;
+  const std::string unpackedThere = otherLocalAppData.Path() + "\\Programs\\Tarvelo";
+  std::filesystem::create_directories(unpackedThere);
   TempDir installedWithOldConfig;
   WriteFile(installedWithOldConfig.Path() + "\\" + kUninstallerName, "MZ");
   WriteFile(installedWithOldConfig.Path() + "\\Config.ini", "[Setting]\r\n");
@@ -33,7 +41,8 @@ TEST(WinLocationsTest, ConfigIniBesideAPortableCopyElseInTheUsersApplicationData
     std::string expected;
   } cases[] = {
       {"a portable copy in a folder it can write", portable.Path(), portable.Path()},
-      {"installed per user, beside its uninstaller", installed.Path(), inAppData},
+      {"installed per user, beside its uninstaller", perUser, inAppData},
+      {"a portable copy unpacked where a per-user install goes", unpackedThere, unpackedThere},
       {"an installed copy that already keeps a Config.ini", installedWithOldConfig.Path(),
        installedWithOldConfig.Path()},
       {"below Program Files", programFiles + "\\Tarvelo", inAppData},
@@ -47,6 +56,7 @@ TEST(WinLocationsTest, ConfigIniBesideAPortableCopyElseInTheUsersApplicationData
   }
   EXPECT_FALSE(std::filesystem::exists(portable.Path() + "\\Config.ini")) << "the write test leaves nothing";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(portable.Path()), {}), 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(unpackedThere), {}), 0);
 }
 
 TEST(WinLocationsTest, TarveloConfigDirWins) {
