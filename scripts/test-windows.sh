@@ -58,10 +58,11 @@ else
 fi
 
 # A fresh prefix for this run only, quiet, without the offers to install Mono
-# and Gecko.
+# and Gecko, and without the host desktop's menu entries that Wine would make
+# for the installer's Start-menu shortcuts.
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tarvelo-wine.XXXXXX")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 xsession=$WINEPREFIX.x
 cleanup() {
