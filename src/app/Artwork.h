@@ -25,6 +25,8 @@ void PaintCaptionStrip(QPainter& p, const QRectF& r);
 void PaintEmblem(QPainter& p, const QRectF& r);
 // The small picture beside the Status page's heading: speed lines.
 void PaintStatusBadge(QPainter& p, const QRectF& r);
+// The Settings page's picture: a cog with a power sign, for "start".
+void PaintSettingBadge(QPainter& p, const QRectF& r);
 // The emblem as the window's icon, at the usual icon sizes.
 QIcon EmblemIcon();
 // A navigation entry, normal or selected, with the icon of its page.

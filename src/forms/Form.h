@@ -61,6 +61,13 @@ struct Control {
   bool hidden = false;          // shown only when the page has something to say
 };
 
+// Twips (1440 to the inch) to pixels at dpi, to the nearest pixel, halves
+// away from zero: 15 twips are one pixel at 96 dpi.
+constexpr int PixelsAt(int twips, int dpi) {
+  const long long scaled = static_cast<long long>(twips) * dpi;
+  return static_cast<int>((scaled * 2 + (scaled >= 0 ? 1440 : -1440)) / 2880);
+}
+
 struct Form {
   const char* name;
   const char* caption;  // a dialog's title; empty for a page

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "forms/Forms.h"
+#include "widgets/PanelPainting.h"
 #include "widgets/Twips.h"
 
 namespace tarvelo::widgets {
@@ -16,10 +17,7 @@ PagePanel::PagePanel(QWidget* parent, const QString& name, int widthTwips, int h
 void PagePanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  painter.setPen(QColor(0xC6, 0xD2, 0xE0));
-  painter.setBrush(Qt::white);
-  painter.drawRoundedRect(box, 4, 4);
+  PaintPageGround(painter, QRectF(rect()));
 }
 
 }  // namespace tarvelo::widgets

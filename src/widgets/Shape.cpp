@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "widgets/PanelPainting.h"
+
 namespace tarvelo::widgets {
 
 Shape::Shape(QWidget* parent, const QString& name, const QRect& rect, const QColor& border,
@@ -14,10 +16,7 @@ Shape::Shape(QWidget* parent, const QString& name, const QRect& rect, const QCol
 
 void Shape::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (fill_) p.fillRect(rect(), *fill_);
-  p.setPen(border_);
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  PaintShape(p, rect(), border_, fill_);
 }
 
 }  // namespace tarvelo::widgets

@@ -3,8 +3,10 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include "app/ArtworkPieces.h"
 #include "app/ModuleAd.h"
 #include "forms/Forms.h"
+#include "winapp/WinArtwork.h"
 #include "winapp/resource.h"
 #include "winui/WinUi.h"
 
@@ -22,11 +24,23 @@ constexpr int kAdBannerId = 900;
 // Posted when the window's visibility may have changed.
 constexpr UINT kDisplayChanged = WM_APP + 20;
 
+// The navigation entries' captions, as the Qt window letters them.
+constexpr form::Font kNavigationFont{"Verdana", 8.25, true};
+
+// Flat colours in place of a piece of artwork the program cannot show.
 constexpr COLORREF kBackground = RGB(255, 255, 255);
 constexpr COLORREF kCaptionStrip = RGB(0x1e, 0x3a, 0x5f);
 constexpr COLORREF kNavigation = RGB(0x2b, 0x57, 0x8c);
-constexpr COLORREF kNavigationSelected = RGB(255, 128, 0);
-constexpr form::Font kNavigationFont{"Verdana", 8.25, true};
+constexpr COLORREF kNavigationSelected = RGB(0xf2, 0x7c, 0x00);
+
+// The piece at r, or r filled with the colour when the program has no picture
+// of it.
+void DrawPiece(HDC dc, pieces::Piece piece, UINT dpi, const RECT& r, COLORREF instead) {
+  if (artwork::Draw(dc, piece, dpi, r.left, r.top)) return;
+  const HBRUSH brush = ::CreateSolidBrush(instead);
+  ::FillRect(dc, &r, brush);
+  ::DeleteObject(brush);
+}
 
 }  // namespace
 
@@ -50,11 +64,13 @@ bool WinMainWindow::Create() {
                                                         ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   windowClass.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
   windowClass.lpszClassName = kClassName;
-  if (::RegisterClassExA(&windowClass) == 0) return false;
+  if (::RegisterClassExA(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
   // Without a frame; the system menu and the minimise box give the taskbar
-  // button its "Minimize" and "Close".
-  window_ = ::CreateWindowExA(WS_EX_APPWINDOW, kClassName, "Tarvelo", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
+  // button its "Minimize" and "Close". The window paints its artwork around
+  // its labels and pages, which paint themselves.
+  window_ = ::CreateWindowExA(WS_EX_APPWINDOW, kClassName, "Tarvelo",
+                              WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
                               CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance_, this);
   if (window_ == nullptr) return false;
   ::SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowClass.hIcon));
@@ -135,7 +151,10 @@ void WinMainWindow::ShowPage(PageId page) {
   visiblePage_ = page;
   if (pages_) pages_->Show(page);
   if (behaviour_) behaviour_->PageShown(page);
-  if (window_ != nullptr) ::InvalidateRect(window_, nullptr, FALSE);
+  if (window_ != nullptr) {
+    const RECT column = NavigationRect();
+    ::InvalidateRect(window_, &column, FALSE);
+  }
 }
 
 void WinMainWindow::AddTrayIcon() {
@@ -172,13 +191,26 @@ RECT WinMainWindow::Place(const char* control) const {
   return winui::RectOf(form::MainForm()[control], static_cast<UINT>(dpi_));
 }
 
-std::optional<PageId> WinMainWindow::NavigationAt(POINT point) const {
+RECT WinMainWindow::NavigationEntry(PageId page) const {
   const UINT dpi = static_cast<UINT>(dpi_);
+  const int left = winui::TwipsToPixels(kNavigationLeft, dpi);
+  const int top = winui::TwipsToPixels(InfoOf(page).imageTop, dpi);
+  return {left, top, left + winui::TwipsToPixels(kNavigationWidth, dpi),
+          top + winui::TwipsToPixels(kNavigationHeight, dpi)};
+}
+
+RECT WinMainWindow::NavigationRect() const {
+  RECT column = NavigationEntry(kPages.front().id);
   for (const PageInfo& info : kPages) {
-    const int left = winui::TwipsToPixels(kNavigationLeft, dpi);
-    const int top = winui::TwipsToPixels(info.imageTop, dpi);
-    const RECT entry{left, top, left + winui::TwipsToPixels(kNavigationWidth, dpi),
-                     top + winui::TwipsToPixels(kNavigationHeight, dpi)};
+    const RECT entry = NavigationEntry(info.id);
+    ::UnionRect(&column, &column, &entry);
+  }
+  return column;
+}
+
+std::optional<PageId> WinMainWindow::NavigationAt(POINT point) const {
+  for (const PageInfo& info : kPages) {
+    const RECT entry = NavigationEntry(info.id);
     if (::PtInRect(&entry, point)) return info.id;
   }
   return std::nullopt;
@@ -196,6 +228,13 @@ ChromeButton* WinMainWindow::ChromeAt(POINT point, RECT* rect) {
     return &imageExit_;
   }
   return nullptr;
+}
+
+void WinMainWindow::InvalidateChrome() {
+  for (const char* name : {"ImageMin", "ImageExit"}) {
+    const RECT r = Place(name);
+    ::InvalidateRect(window_, &r, FALSE);
+  }
 }
 
 void WinMainWindow::ChromeAction(ChromeButton::Action action) {
@@ -242,44 +281,61 @@ void WinMainWindow::OnTrayCallback(LPARAM mouseMessage) {
 void WinMainWindow::Paint() {
   PAINTSTRUCT paint;
   const HDC dc = ::BeginPaint(window_, &paint);
+  // Painted off screen, then shown at once: the pieces overlap.
+  const RECT& area = paint.rcPaint;
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (width > 0 && height > 0) {
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::SetViewportOrgEx(memory, -area.left, -area.top, nullptr);
+    PaintTo(memory);
+    ::SetViewportOrgEx(memory, 0, 0, nullptr);
+    ::BitBlt(dc, area.left, area.top, width, height, memory, 0, 0, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+  }
+  ::EndPaint(window_, &paint);
+}
+
+void WinMainWindow::PaintTo(HDC dc) {
+  const UINT dpi = static_cast<UINT>(dpi_);
+  // The window's ground: caption bar, header band, navigation column, footer.
   RECT client;
   ::GetClientRect(window_, &client);
-  const HBRUSH background = ::CreateSolidBrush(kBackground);
-  ::FillRect(dc, &client, background);
-  ::DeleteObject(background);
-  const RECT caption = Place("ImageCaption");
-  const HBRUSH strip = ::CreateSolidBrush(kCaptionStrip);
-  ::FillRect(dc, &caption, strip);
-  // The navigation column: one entry per page, the shown one marked.
-  const UINT dpi = static_cast<UINT>(dpi_);
+  DrawPiece(dc, pieces::kWindow, dpi, client, kBackground);
+  DrawPiece(dc, pieces::kCaption, dpi, Place("ImageCaption"), kCaptionStrip);
+  // The navigation column: one entry per page, the shown one selected, each
+  // with its caption where the Qt window puts its label.
+  for (const PageInfo& info : kPages) {
+    const bool selected = info.id == visiblePage_;
+    DrawPiece(dc, pieces::NavigationPiece(info.id, selected), dpi, NavigationEntry(info.id),
+              selected ? kNavigationSelected : kNavigation);
+  }
   HGDIOBJ oldFont = ::SelectObject(dc, winui::FontOf(kNavigationFont, dpi));
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, RGB(255, 255, 255));
   for (const PageInfo& info : kPages) {
-    const int left = winui::TwipsToPixels(kNavigationLeft, dpi);
-    const int top = winui::TwipsToPixels(info.imageTop, dpi);
-    const RECT entry{left, top, left + winui::TwipsToPixels(kNavigationWidth, dpi),
-                     top + winui::TwipsToPixels(kNavigationHeight, dpi)};
-    const HBRUSH fill = ::CreateSolidBrush(info.id == visiblePage_ ? kNavigationSelected : kNavigation);
-    ::FillRect(dc, &entry, fill);
-    ::DeleteObject(fill);
-    RECT text{winui::TwipsToPixels(kNavigationLabelLeft, dpi), entry.top, entry.right, entry.bottom};
+    RECT text{winui::TwipsToPixels(kNavigationLabelLeft, dpi), winui::TwipsToPixels(info.labelTop, dpi), 0, 0};
     const std::wstring entryCaption = winui::Wide(info.caption);
     ::DrawTextW(dc, entryCaption.c_str(), static_cast<int>(entryCaption.size()), &text,
-                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
   }
   ::SelectObject(dc, oldFont);
-  // The chrome buttons: a frame, and the frame filled while pressed.
+  // The chrome buttons, each its picture for the state it is in.
   for (ChromeButton* button : {&imageMin_, &imageExit_}) {
-    RECT rect = Place(button == &imageMin_ ? "ImageMin" : "ImageExit");
+    const bool min = button == &imageMin_;
+    const pieces::Piece piece = pieces::ChromePiece(min ? ChromeButton::Kind::Minimize : ChromeButton::Kind::Close,
+                                                    button->VisiblePicture());
+    const RECT rect = Place(min ? "ImageMin" : "ImageExit");
+    if (artwork::Draw(dc, piece, dpi, rect.left, rect.top)) continue;
+    const HBRUSH strip = ::CreateSolidBrush(kCaptionStrip);
     if (button->VisiblePicture() == ChromeButton::kPressed) ::FillRect(dc, &rect, strip);
     ::FrameRect(dc, &rect, strip);
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, button->VisiblePicture() == ChromeButton::kPressed ? kBackground : kCaptionStrip);
-    ::DrawTextA(dc, button == &imageMin_ ? "_" : "x", 1, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::DeleteObject(strip);
   }
-  ::DeleteObject(strip);
-  ::EndPaint(window_, &paint);
 }
 
 LRESULT CALLBACK WinMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -327,7 +383,15 @@ LRESULT WinMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         HDC dc = reinterpret_cast<HDC>(wParam);
         ::SetTextColor(dc, color);
         ::SetBkMode(dc, TRANSPARENT);
-        // The title stands on the caption strip, the others on the window's white.
+        // Each stands on the window's ground: the brush is that picture, laid
+        // so that its pixels meet the window's under the label.
+        if (HBRUSH ground = artwork::GroundBrush(static_cast<UINT>(dpi_))) {
+          RECT place;
+          ::GetWindowRect(chrome.window, &place);
+          ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+          ::SetBrushOrgEx(dc, -place.left, -place.top, nullptr);
+          return reinterpret_cast<LRESULT>(ground);
+        }
         return reinterpret_cast<LRESULT>(::GetStockObject(color == RGB(255, 255, 255) ? NULL_BRUSH : WHITE_BRUSH));
       }
       return ::DefWindowProcA(window_, message, wParam, lParam);
@@ -349,7 +413,7 @@ LRESULT WinMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         } else {
           button->PointerOverBackground();
         }
-        if (button->VisiblePicture() != before) ::InvalidateRect(window_, nullptr, FALSE);
+        if (button->VisiblePicture() != before) InvalidateChrome();
       }
       return 0;
     }
@@ -362,7 +426,7 @@ LRESULT WinMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       if (ChromeButton* button = ChromeAt(point)) {
         button->MouseDown();
         ::SetCapture(window_);
-        ::InvalidateRect(window_, nullptr, FALSE);
+        InvalidateChrome();
       }
       return 0;
     }
@@ -373,12 +437,15 @@ LRESULT WinMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       ChromeButton::Action action = button != nullptr ? button->MouseUp() : ChromeButton::Action::None;
       imageMin_.PointerOverBackground();
       imageExit_.PointerOverBackground();
-      ::InvalidateRect(window_, nullptr, FALSE);
+      InvalidateChrome();
       ChromeAction(action);
       return 0;
     }
     case WM_PAINT:
       Paint();
+      return 0;
+    case WM_PRINTCLIENT:
+      PaintTo(reinterpret_cast<HDC>(wParam));
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -390,7 +457,8 @@ LRESULT WinMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       LayOutChrome();
       if (pages_) pages_->SetDpi(static_cast<UINT>(dpi_));
-      ::InvalidateRect(window_, nullptr, TRUE);
+      // The artwork at the new DPI, under the labels too.
+      ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
       return 0;
     }
     case WM_SHOWWINDOW:

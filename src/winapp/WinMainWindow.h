@@ -71,16 +71,25 @@ class WinMainWindow {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnTrayCallback(LPARAM mouseMessage);
   void RunMenuItem(const TrayMenuItem& item);
+  // The window's artwork: the ground, the caption strip, the navigation
+  // entries with their captions and the chrome buttons, from the pictures
+  // drawn at build time (WinArtwork).
   void Paint();
+  void PaintTo(HDC dc);
   // A control of the main form, in pixels at the window's DPI.
   RECT Place(const char* control) const;
   // The chrome's labels at their places and in their fonts at the window's DPI.
   void LayOutChrome();
+  // A page's navigation entry, and all of them, in pixels at the window's DPI.
+  RECT NavigationEntry(PageId page) const;
+  RECT NavigationRect() const;
   // The navigation entry under a client point.
   std::optional<PageId> NavigationAt(POINT point) const;
   // The chrome button under a client point, or null.
   ChromeButton* ChromeAt(POINT point, RECT* rect = nullptr);
   void ChromeAction(ChromeButton::Action action);
+  // The chrome buttons are painted again.
+  void InvalidateChrome();
 
   HINSTANCE instance_;
   WinAppContext context_;

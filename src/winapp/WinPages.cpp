@@ -1,11 +1,14 @@
 #include "winapp/WinPages.h"
 
+#include <string_view>
+
+#include "app/ArtworkPieces.h"
 #include "button/WinCommand.h"
 #include "forms/Forms.h"
 #include "monitor/ModuleCpuMonitorSupport.h"
 #include "monitor/WinCpuMonitor.h"
 #include "platform/Platform.h"
-#include "winapp/resource.h"
+#include "winapp/WinArtwork.h"
 #include "winui/WinUi.h"
 
 namespace tarvelo::winapp {
@@ -14,23 +17,40 @@ namespace {
 
 constexpr wchar_t kPictureClass[] = L"TarveloPicture";
 
-// A page's picture: the program's emblem at the picture's size.
+// A page's picture keeps its piece and its DPI in its user data: the piece
+// number above the low 16 bits, which hold the DPI.
+LONG_PTR PictureData(pieces::Piece piece, UINT dpi) {
+  return (static_cast<LONG_PTR>(piece) << 16) | static_cast<LONG_PTR>(dpi & 0xFFFF);
+}
+
+void PaintPicture(HWND window, HDC dc) {
+  const LONG_PTR data = ::GetWindowLongPtrW(window, GWLP_USERDATA);
+  const auto piece = static_cast<pieces::Piece>(data >> 16);
+  const auto dpi = static_cast<UINT>(data & 0xFFFF);
+  if (artwork::Draw(dc, piece, dpi, 0, 0)) return;
+  RECT r;
+  ::GetClientRect(window, &r);
+  ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+}
+
+// A page's picture: its piece of the artwork, drawn over the page's ground.
 LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    HDC dc = ::BeginPaint(window, &paint);
-    RECT r;
-    ::GetClientRect(window, &r);
-    const int side = r.right < r.bottom ? r.right : r.bottom;
-    if (auto* icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TARVELO),
-                                                     IMAGE_ICON, side, side, LR_DEFAULTCOLOR))) {
-      ::DrawIconEx(dc, (r.right - side) / 2, (r.bottom - side) / 2, icon, side, side, 0, nullptr, DI_NORMAL);
-      ::DestroyIcon(icon);
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = ::BeginPaint(window, &paint);
+      PaintPicture(window, dc);
+      ::EndPaint(window, &paint);
+      return 0;
     }
-    ::EndPaint(window, &paint);
-    return 0;
+    case WM_PRINTCLIENT:
+      PaintPicture(window, reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the piece covers it
+    default:
+      return ::DefWindowProcW(window, message, wParam, lParam);
   }
-  return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 HWND MakePicture(HWND panel, const form::Control& control, int id, UINT dpi) {
@@ -40,27 +60,31 @@ HWND MakePicture(HWND panel, const form::Control& control, int id, UINT dpi) {
     wc.lpfnWndProc = PictureProcedure;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = kPictureClass;
     return ::RegisterClassExW(&wc) != 0;
   }();
   (void)registered;
   const RECT r = winui::RectOf(control, dpi);
-  return ::CreateWindowExW(0, kPictureClass, winui::Wide(control.name).c_str(), WS_CHILD, r.left, r.top,
-                           r.right - r.left, r.bottom - r.top, panel, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           ::GetModuleHandleW(nullptr), nullptr);
+  HWND picture = ::CreateWindowExW(0, kPictureClass, winui::Wide(control.name).c_str(), WS_CHILD, r.left, r.top,
+                                   r.right - r.left, r.bottom - r.top, panel,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
+                                   nullptr);
+  const pieces::Piece piece = pieces::PictureOf(control.name).value_or(pieces::kPieceCount);
+  if (picture != nullptr) ::SetWindowLongPtrW(picture, GWLP_USERDATA, PictureData(piece, dpi));
+  return picture;
 }
 
-// A page's ground: white, in a rounded frame of light blue-grey.
-void PaintPageGround(HDC dc, const RECT& client) {
-  HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(0xC6, 0xD2, 0xE0));
-  HGDIOBJ oldPen = ::SelectObject(dc, pen);
-  HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(WHITE_BRUSH));
-  ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  ::RoundRect(dc, client.left, client.top, client.right, client.bottom, 8, 8);
-  ::SelectObject(dc, oldBrush);
-  ::SelectObject(dc, oldPen);
-  ::DeleteObject(pen);
+// A page's picture at a new DPI.
+void SetPictureDpi(HWND picture, UINT dpi) {
+  const auto piece = static_cast<pieces::Piece>(::GetWindowLongPtrW(picture, GWLP_USERDATA) >> 16);
+  ::SetWindowLongPtrW(picture, GWLP_USERDATA, PictureData(piece, dpi));
+  ::InvalidateRect(picture, nullptr, FALSE);
+}
+
+bool IsPicture(HWND window) {
+  wchar_t name[32] = {};
+  ::GetClassNameW(window, name, 32);
+  return std::wstring_view(name) == kPictureClass;
 }
 
 }  // namespace
@@ -86,8 +110,14 @@ WinPages::WinPages(HWND mainWindow, platform::Platform& platform) {
           return MakePicture(panel, control, id, controlDpi);
       }
     };
+    // The page's ground: its piece of the artwork, at the panel's DPI.
+    auto ground = [this, page = info.id](HDC dc, const RECT& client) {
+      const winui::FormPanel* panel = pages_[IndexOf(page)].get();
+      if (panel != nullptr && artwork::Draw(dc, pieces::PagePiece(page), panel->Dpi(), 0, 0)) return;
+      ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    };
     pages_[IndexOf(info.id)] =
-        std::make_unique<winui::FormPanel>(mainWindow, form::PageForm(info.id), at, custom, PaintPageGround);
+        std::make_unique<winui::FormPanel>(mainWindow, form::PageForm(info.id), at, custom, ground);
   }
 }
 
@@ -96,6 +126,7 @@ void WinPages::SetDpi(UINT dpi) {
   for (auto& page : pages_) {
     page->SetDpi(dpi, at, [](HWND control, UINT controlDpi) {
       if (button::WinCommand* command = button::WinCommand::Of(control)) command->SetDpi(controlDpi);
+      if (IsPicture(control)) SetPictureDpi(control, controlDpi);
     });
   }
 }

@@ -19,6 +19,8 @@ namespace tarvelo::winapp {
 class WinPages {
  public:
   WinPages(HWND mainWindow, platform::Platform& platform);
+  WinPages(const WinPages&) = delete;
+  WinPages& operator=(const WinPages&) = delete;
 
   winui::FormPanel& Page(PageId page) { return *pages_[IndexOf(page)]; }
   // Shows page's panel and hides the others.

@@ -355,6 +355,13 @@ void FormPanel::Show(std::string_view name, bool shown) {
   if (HWND control = Control(name)) ::ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE);
 }
 
+void FormPanel::PaintBackground(HDC dc) {
+  RECT client;
+  ::GetClientRect(window_, &client);
+  if (background_) background_(dc, client);
+  else ::FillRect(dc, &client, white_);
+}
+
 LRESULT CALLBACK FormPanel::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* panel = reinterpret_cast<FormPanel*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (panel == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
@@ -368,13 +375,13 @@ LRESULT FormPanel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = ::BeginPaint(window_, &paint);
-      RECT client;
-      ::GetClientRect(window_, &client);
-      if (background_) background_(dc, client);
-      else ::FillRect(dc, &client, white_);
+      PaintBackground(dc);
       ::EndPaint(window_, &paint);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      PaintBackground(reinterpret_cast<HDC>(wParam));
+      return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
       HDC dc = reinterpret_cast<HDC>(wParam);

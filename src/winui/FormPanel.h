@@ -70,6 +70,7 @@ class FormPanel : public form::FormView {
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void PaintBackground(HDC dc);
   HWND Make(const form::Control& control, int id, const Custom& custom);
   std::size_t IndexOf(std::string_view name) const;
   void FitToText(std::size_t index);

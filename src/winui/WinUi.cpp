@@ -23,10 +23,7 @@ UINT DpiOf(HWND window) {
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
-int TwipsToPixels(int twips, UINT dpi) {
-  const long long scaled = static_cast<long long>(twips) * dpi;
-  return static_cast<int>((scaled * 2 + (scaled >= 0 ? 1440 : -1440)) / 2880);
-}
+int TwipsToPixels(int twips, UINT dpi) { return form::PixelsAt(twips, static_cast<int>(dpi)); }
 
 RECT RectOf(const form::Control& control, UINT dpi) {
   const int left = TwipsToPixels(control.left, dpi);
