@@ -73,6 +73,15 @@ std::string AccessKeyOf(std::string_view caption) {
   return LowerCharacterAt(caption, next + 1);
 }
 
+std::string ShownCaption(std::string_view caption) {
+  std::string shown;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && ++i == caption.size()) break;
+    shown += caption[i];
+  }
+  return shown;
+}
+
 CommandModel::CommandModel(CommandSite& site, CommandEvents& events, const SystemColors& system)
     : site_(site), events_(events), system_(system) {
   data_.lastButton = 1;

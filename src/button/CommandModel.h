@@ -78,6 +78,9 @@ class CommandEvents {
 // case; after a doubled "&&" the character after the next "&". Empty when
 // there is none. Only the first two ampersands are examined.
 std::string AccessKeyOf(std::string_view caption);
+// The caption as it is shown: every "&" that marks a key left out, "&&" as
+// one "&". What a screen reader reads as the button's name.
+std::string ShownCaption(std::string_view caption);
 
 // The Command push button without its window: properties and their saved
 // form, derived colours, access key, input handling and the repaints it

@@ -6,6 +6,7 @@
 
 #include "button/ButtonColors.h"
 #include "button/CommandModel.h"
+#include "button/WinCommandAccessible.h"
 #include "winui/WinUi.h"
 
 namespace tarvelo::button {
@@ -230,7 +231,12 @@ WinCommand::WinCommand(HWND window, UINT dpi) : window_(window), site_(std::make
   model_ = std::make_unique<CommandModel>(*site_, *site_, WindowsSystemColors());
 }
 
-WinCommand::~WinCommand() = default;
+WinCommand::~WinCommand() {
+  if (accessible_ != nullptr) {
+    accessible_->Disconnect();
+    accessible_->Release();
+  }
+}
 
 WinCommand* WinCommand::Place(HWND parent, const form::Control& control, int id, UINT dpi) {
   RegisterClass();
@@ -254,6 +260,8 @@ WinCommand* WinCommand::Place(HWND parent, const form::Control& control, int id,
   RECT client;
   ::GetClientRect(window, &client);
   command->model_->Resize(client.right, client.bottom);
+  command->announcedName_ = AccessibleName(*command);
+  command->announcedState_ = AccessibleState(*command);
   return command;
 }
 
@@ -270,9 +278,24 @@ std::string WinCommand::Caption() const { return model_->Caption(); }
 void WinCommand::SetCaption(std::string_view caption) {
   model_->SetCaption(std::string(caption));
   ::SetWindowTextW(window_, Wide(caption).c_str());
+  Announce();
 }
 
-void WinCommand::SetDefaultButton(bool isDefault) { model_->SetDisplayAsDefault(isDefault); }
+void WinCommand::SetDefaultButton(bool isDefault) {
+  model_->SetDisplayAsDefault(isDefault);
+  Announce();
+}
+
+void WinCommand::Announce() {
+  if (std::wstring name = AccessibleName(*this); name != announcedName_) {
+    announcedName_ = std::move(name);
+    ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window_, OBJID_CLIENT, CHILDID_SELF);
+  }
+  if (const LONG state = AccessibleState(*this); state != announcedState_) {
+    announcedState_ = state;
+    ::NotifyWinEvent(EVENT_OBJECT_STATECHANGE, window_, OBJID_CLIENT, CHILDID_SELF);
+  }
+}
 
 void WinCommand::SetDpi(UINT dpi) {
   site_->text.SetDpi(dpi);
@@ -290,7 +313,10 @@ LRESULT CALLBACK WinCommand::Procedure(HWND window, UINT message, WPARAM wParam,
     delete command;
     return ::DefWindowProcW(window, message, wParam, lParam);
   }
-  return command->Handle(message, wParam, lParam);
+  const LRESULT result = command->Handle(message, wParam, lParam);
+  // Input, focus and enabling change the state a screen reader shows.
+  command->Announce();
+  return result;
 }
 
 LRESULT WinCommand::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -358,10 +384,25 @@ LRESULT WinCommand::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETFOCUS:
       model_->GotFocus();
+      ::NotifyWinEvent(EVENT_OBJECT_FOCUS, window_, OBJID_CLIENT, CHILDID_SELF);
       return 0;
     case WM_KILLFOCUS:
       model_->LostFocus();
       return 0;
+    case BM_CLICK:
+      // From the dialog manager for the access key, and from a screen reader.
+      model_->AccessKeyPress();
+      return 0;
+    case WM_GETOBJECT:
+      if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+        if (accessible_ == nullptr) accessible_ = WinCommandAccessible::Create(*this);
+        if (accessible_ != nullptr) {
+          const LRESULT reference =
+              ::LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(accessible_));
+          if (reference > 0) return reference;
+        }
+      }
+      return ::DefWindowProcW(window_, message, wParam, lParam);
     case WM_ENABLE:
       if ((wParam != 0) != model_->Enabled()) model_->SetEnabled(wParam != 0);
       return 0;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "forms/Form.h"
@@ -11,6 +12,7 @@
 namespace tarvelo::button {
 
 class CommandModel;
+class WinCommandAccessible;
 
 // The program's push button as a window of its own on Windows: the same
 // model and painting recipe as the Qt widget, the caption drawn by GDI.
@@ -25,7 +27,8 @@ class WinCommand {
   HWND Handle() const { return window_; }
   std::string Caption() const;
   void SetCaption(std::string_view caption);
-  // Runs on every click (mouse, Space, Return, the access key).
+  // Runs on every click (mouse, Space, Return, the access key, a screen
+  // reader's "Press").
   void OnClick(std::function<void()> click) { click_ = std::move(click); }
   void SetDefaultButton(bool isDefault);
   // The window moved to a monitor of another DPI (the owner resizes it).
@@ -39,12 +42,17 @@ class WinCommand {
   WinCommand(HWND window, UINT dpi);
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // Tells screen readers of a new name or state since they were last told.
+  void Announce();
 
   HWND window_;
   std::unique_ptr<Site> site_;
   std::unique_ptr<CommandModel> model_;
   std::function<void()> click_;
   bool tracking_ = false;
+  WinCommandAccessible* accessible_ = nullptr;  // made when first asked for
+  std::wstring announcedName_;
+  LONG announcedState_ = 0;
 };
 
 }  // namespace tarvelo::button

@@ -1,6 +1,7 @@
 // Tarvelo.exe: the Windows program. Start-up and the message loop of its one
 // user-interface thread.
 #include <windows.h>
+#include <objbase.h>
 
 #include <cstdlib>  // __argc, __argv
 #include <iostream>
@@ -26,6 +27,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     return 0;
   }
   platform.privileges->EnableDebugPrivilege();
+  // The interface thread is a COM apartment, from before its windows to
+  // after them: screen readers reach the buttons' accessible objects in it.
+  const struct ComApartment {
+    HRESULT result = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ~ComApartment() {
+      if (SUCCEEDED(result)) ::CoUninitialize();
+    }
+  } apartment;
 
   tarvelo::Settings settings(*platform.settingsFile, platform.systemSettingsFile.get());
   tarvelo::ModuleAutorun autorun(*platform.autostart, platform::ExecutablePath());

@@ -46,6 +46,18 @@ TEST(AccessKeyOf, FirstTwoAmpersandsDecide) {
   EXPECT_EQ(b.site.accessKey, "");
 }
 
+TEST(ShownCaption, AmpersandsMarkingAKeyAreLeftOut) {
+  const struct {
+    const char* caption;
+    const char* shown;
+  } cases[] = {
+      {"Re&lease", "Release"},  {"Save && Exit", "Save & Exit"}, {"&&&x", "&x"},
+      {"A&&B&C", "A&BC"},       {"x&y&z", "xyz"},                {"Exit&", "Exit"},
+      {"&", ""},                {"", ""},                        {"&\xC3\x89t\xC3\xA9", "\xC3\x89t\xC3\xA9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownCaption(c.caption), c.shown) << '"' << c.caption << '"';
+}
+
 TEST(CommandProperties, NewAndLoadedInstances) {
   testing::FakeSite site;
   testing::FakeEvents events;
