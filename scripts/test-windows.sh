@@ -69,7 +69,7 @@ cleanup() {
   "$wineserver" -k >/dev/null 2>&1 || true
   "$wineserver" -w >/dev/null 2>&1 || true
   "$root/scripts/xsession.sh" stop "$xsession" >/dev/null 2>&1 || true
-  rm -rf "$WINEPREFIX" "$xsession"
+  rm -rf "$WINEPREFIX" "$xsession" "$WINEPREFIX.shots"
 }
 trap cleanup EXIT
 
@@ -90,6 +90,11 @@ ctest --test-dir "$build" --output-on-failure --timeout 300 --parallel "$(nproc)
 
 # The GUI stage: Wine's X11 driver on a private display with a tray host.
 gui_started=$SECONDS
+# The Qt frontend's rendering of each page, which Tarvelo.exe's screenshots
+# are compared with: drawn by the Linux build on the offscreen platform.
+"$root/scripts/build.sh" tarvelo_form_shots >/dev/null
+QT_QPA_PLATFORM=offscreen "$builds/tests/app/tarvelo_form_shots" "$WINEPREFIX.shots" 2>/dev/null
+export TARVELO_QT_SHOTS=$WINEPREFIX.shots
 echo "Windows GUI suites: Wine's X11 driver on a private X display"
 "$wineserver" -k >/dev/null 2>&1 || true
 "$wineserver" -w

@@ -24,6 +24,16 @@ LRESULT CALLBACK ShapeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     RECT r;
     ::GetClientRect(window, &r);
     if (control != nullptr) {
+      // Without a fill the shape is only its border: inside, the panel's
+      // ground shows, as the panel paints it.
+      if (!control->fill) {
+        POINT origin{0, 0};
+        ::MapWindowPoints(window, ::GetParent(window), &origin, 1);
+        POINT old;
+        ::OffsetWindowOrgEx(dc, origin.x, origin.y, &old);
+        ::SendMessageW(::GetParent(window), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        ::SetWindowOrgEx(dc, old.x, old.y, nullptr);
+      }
       if (control->fill) {
         HBRUSH fill = ::CreateSolidBrush(ColorOf(*control->fill));
         ::FillRect(dc, &r, fill);
@@ -131,8 +141,10 @@ HWND FormPanel::Make(const form::Control& control, int id, const Custom& custom)
       made = make(0, TRACKBAR_CLASSW, TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM | WS_TABSTOP, height);
       break;
     case form::Kind::Shape:
-      made = make(0, kShapeClass, 0, height);
+      // Beneath the controls it frames, and never painting over them.
+      made = make(0, kShapeClass, WS_CLIPSIBLINGS, height);
       ::SetWindowLongPtrW(made, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
+      ::SetWindowPos(made, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       break;
     case form::Kind::Command:
     case form::Kind::Picture:

@@ -5,13 +5,16 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include "forms/Forms.h"
 #include "platform/win32/WinAutostartEntry.h"
 #include "support/TempDir.h"
+#include "Screenshot.h"
 #include "WinAppDriver.h"
 
 namespace tarvelo::winapp::testing {
@@ -280,6 +283,209 @@ TEST_F(WinAppGuiTest, ItsPagesShowAndWhatIsSetOnThemReachesConfigIni) {
   ::SendMessageA(::GetParent(interval), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(interval), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(interval));
   EXPECT_NE(ReadFile(path).find("AutoFreeMemoryInterval=5 minute"), std::string::npos) << ReadFile(path);
+}
+
+// The folder of the Qt frontend's rendering of each page (tarvelo_form_shots,
+// which scripts/test-windows.sh runs), a Unix path on Wine's drive Z:.
+std::string QtShots() {
+  const char* dir = std::getenv("TARVELO_QT_SHOTS");
+  if (dir == nullptr) return {};
+  return dir[0] == '/' ? std::string("Z:") + dir : std::string(dir);
+}
+
+// A window's rectangle in the client coordinates of the main window.
+RECT PlaceIn(HWND main, HWND control) {
+  RECT r{};
+  ::GetWindowRect(control, &r);
+  ::MapWindowPoints(HWND_DESKTOP, main, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Which pixels of a window the two frontends may draw differently.
+class Differences {
+ public:
+  Differences(int width, int height) : width_(width), height_(height), free_(std::size_t(width) * height) {}
+  // Everything in r, grown by margin on each side.
+  void Allow(RECT r, int margin = 0) {
+    for (int y = std::max(0, int(r.top) - margin); y < std::min(height_, int(r.bottom) + margin); ++y) {
+      for (int x = std::max(0, int(r.left) - margin); x < std::min(width_, int(r.right) + margin); ++x) {
+        free_[std::size_t(y) * width_ + x] = true;
+      }
+    }
+  }
+  // Inside r, a pixel that is the same system colour on each side counts as
+  // the same: ours[k] in a, theirs[k] in b.
+  void SameSystemColors(RECT r, const std::vector<std::uint32_t>& ours, const std::vector<std::uint32_t>& theirs) {
+    system_.push_back({r, ours, theirs});
+  }
+  // The pixels outside what is allowed where a and b differ, as the bounding
+  // boxes of the rows they fall in ("x1-x2,y" joined), empty when none.
+  std::string Outside(const Picture& a, const Picture& b, int& count) const {
+    std::string where;
+    count = 0;
+    for (int y = 0; y < height_; ++y) {
+      int first = -1, last = -1;
+      for (int x = 0; x < width_; ++x) {
+        if (free_[std::size_t(y) * width_ + x] || a.At(x, y) == b.At(x, y) || SameSystemColor(x, y, a, b)) continue;
+        ++count;
+        if (first < 0) first = x;
+        last = x;
+      }
+      if (first >= 0 && where.size() < 600) where += std::to_string(first) + "-" + std::to_string(last) + "," + std::to_string(y) + " ";
+    }
+    return where;
+  }
+
+ private:
+  struct SystemColors {
+    RECT r;
+    std::vector<std::uint32_t> ours, theirs;
+  };
+  bool SameSystemColor(int x, int y, const Picture& a, const Picture& b) const {
+    for (const SystemColors& s : system_) {
+      if (x < s.r.left || x >= s.r.right || y < s.r.top || y >= s.r.bottom) continue;
+      for (std::size_t k = 0; k < s.ours.size() && k < s.theirs.size(); ++k) {
+        if (a.At(x, y) == s.ours[k] && b.At(x, y) == s.theirs[k]) return true;
+      }
+    }
+    return false;
+  }
+
+  int width_;
+  int height_;
+  std::vector<bool> free_;
+  std::vector<SystemColors> system_;
+};
+
+// Each page at 96 dpi against the Qt frontend's rendering of the same forms:
+// every control of a fixed size where the Qt page has it, and every pixel the
+// same except where each system draws its own: text (labels, check boxes,
+// lists, the navigation's and Commands' captions), the system's controls, and
+// the diagram's live curves. The artwork, the pages' ground and pictures, the
+// shapes and the Commands around their captions are the same pixels.
+TEST_F(WinAppGuiTest, EachPageLooksLikeTheQtRenderingOfItsForms) {
+  const std::string shots = QtShots();
+  ASSERT_FALSE(shots.empty()) << "TARVELO_QT_SHOTS names no folder of the Qt rendering";
+  const std::vector<std::optional<RECT>> mainPlaces = ReadPlaces(shots + "/FormTarvelo.txt");
+  ASSERT_EQ(mainPlaces.size(), form::MainForm().controls.size()) << shots;
+  // The Commands paint in each system's colours: the Qt palette's there, these here.
+  const std::vector<std::uint32_t> qtColors = ReadColors(shots + "/SystemColors.txt");
+  ASSERT_EQ(qtColors.size(), 6u) << shots;
+  std::vector<std::uint32_t> winColors;
+  for (const int index : {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_BTNSHADOW, COLOR_3DLIGHT, COLOR_3DDKSHADOW,
+                          COLOR_BTNHIGHLIGHT}) {
+    const COLORREF c = ::GetSysColor(index);
+    winColors.push_back((std::uint32_t{GetRValue(c)} << 16) | (std::uint32_t{GetGValue(c)} << 8) | GetBValue(c));
+  }
+  const SystemDpi systemDpi(96);
+  Tarvelo tarvelo(TarveloExe(), config.Path());
+  Start(tarvelo);
+  const HWND window = tarvelo.MainWindow();
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(window) != FALSE; }));
+  ::SetForegroundWindow(window);
+
+  for (const PageInfo& info : kPages) {
+    SCOPED_TRACE(info.panel);
+    const std::optional<Picture> qt = ReadPpm(shots + "/" + info.panel + ".ppm");
+    ASSERT_TRUE(qt.has_value()) << shots << "/" << info.panel << ".ppm";
+    const std::vector<std::optional<RECT>> places = ReadPlaces(shots + "/" + info.panel + ".txt");
+    const form::Form& page = form::PageForm(info.id);
+    ASSERT_EQ(places.size(), page.controls.size());
+
+    const LPARAM at = MAKELPARAM(::MulDiv(kNavigationLeft + 200, 96, 1440), ::MulDiv(info.imageTop + 200, 96, 1440));
+    ::PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageA(window, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(WaitFor([&] { return PageShown(window, info.id); }));
+    // Away from the window, so that no control shows the pointer over it,
+    // and the focus on the window itself, so that none shows the focus.
+    ::SetCursorPos(0, 0);
+    const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+    if (::AttachThreadInput(::GetCurrentThreadId(), thread, TRUE)) {
+      ::SetFocus(window);
+      ::AttachThreadInput(::GetCurrentThreadId(), thread, FALSE);
+    }
+
+    RECT client{};
+    ::GetClientRect(window, &client);
+    ASSERT_EQ(client.right, qt->width);
+    ASSERT_EQ(client.bottom, qt->height);
+    Differences differences(qt->width, qt->height);
+    // The main window's text: its labels, and the navigation's captions.
+    for (std::size_t i = 0; i < mainPlaces.size(); ++i) {
+      if (form::MainForm().controls[i].kind == form::Kind::Label && mainPlaces[i]) differences.Allow(*mainPlaces[i], 2);
+    }
+    for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      char name[64] = {};
+      ::GetClassNameA(child, name, sizeof name);
+      if (std::string_view(name) == "Static" && ::IsWindowVisible(child)) differences.Allow(PlaceIn(window, child), 2);
+    }
+    for (const PageInfo& entry : kPages) {
+      const int top = ::MulDiv(entry.labelTop, 96, 1440);
+      differences.Allow(RECT{::MulDiv(kNavigationLabelLeft, 96, 1440), top,
+                             ::MulDiv(kNavigationLeft + kNavigationWidth, 96, 1440) - 24, top + 16},
+                        2);
+    }
+    // The page's controls.
+    const HWND panel = ::FindWindowExA(window, nullptr, "TarveloPanel", page.name);
+    for (std::size_t i = 0; i < page.controls.size(); ++i) {
+      const form::Control& control = page.controls[i];
+      const HWND own = ::GetDlgItem(panel, 1000 + static_cast<int>(i));
+      const bool shown = own != nullptr && ::IsWindowVisible(own);
+      EXPECT_EQ(shown, places[i].has_value()) << control.name << " shown on one frontend only";
+      if (!shown || !places[i]) continue;
+      const RECT mine = PlaceIn(window, own);
+      const RECT& theirs = *places[i];
+      const bool sizedByText = control.kind == form::Kind::Label && control.width == 0;
+      // A drop-down list's box is as high as the system's font makes it.
+      const bool systemHeight = control.kind == form::Kind::ComboList;
+      if (!sizedByText) {
+        EXPECT_TRUE(mine.left == theirs.left && mine.top == theirs.top && mine.right == theirs.right &&
+                    (systemHeight || mine.bottom == theirs.bottom))
+            << control.name << " at " << mine.left << "," << mine.top << " " << mine.right - mine.left << "x"
+            << mine.bottom - mine.top << ", on Qt at " << theirs.left << "," << theirs.top << " "
+            << theirs.right - theirs.left << "x" << theirs.bottom - theirs.top;
+      }
+      switch (control.kind) {
+        case form::Kind::Picture:
+        case form::Kind::Shape:
+          break;
+        case form::Kind::Command: {
+          // The caption, inside the border; the system's colours around it.
+          RECT inside = mine;
+          ::InflateRect(&inside, -3, -3);
+          differences.Allow(inside);
+          differences.SameSystemColors(mine, winColors, qtColors);
+          break;
+        }
+        case form::Kind::Monitor: {
+          // The curves and the grid that scrolls with them: inside the frame.
+          RECT inside = mine;
+          ::InflateRect(&inside, -1, -1);
+          differences.Allow(inside);
+          break;
+        }
+        default:
+          differences.Allow(mine, 2);
+          differences.Allow(theirs, 2);
+      }
+    }
+
+    // The page is painted soon after it shows: until it matches, or the deadline.
+    Picture ours;
+    int count = 0;
+    std::string where;
+    WaitFor([&] {
+      RECT screen = client;
+      ::MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&screen), 2);
+      ours = CaptureScreen(screen);
+      where = differences.Outside(ours, *qt, count);
+      return count == 0;
+    }, 5000);
+    EXPECT_EQ(count, 0) << "pixels unlike the Qt rendering, by row: " << where;
+    if (count != 0 && std::getenv("TARVELO_SHOTS_OUT") != nullptr) {
+      WritePpm(std::string(std::getenv("TARVELO_SHOTS_OUT")) + "/" + info.panel + ".ppm", ours);
+    }
+  }
 }
 
 // Switched on, the booster logs the window that comes to the front with the
