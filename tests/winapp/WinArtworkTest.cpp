@@ -14,6 +14,7 @@
 #include "settings/Settings.h"
 #include "winapp/WinMainWindow.h"
 #include "winui/WinUi.h"
+#include "WindowShot.h"
 
 namespace tarvelo::winapp {
 namespace {
@@ -38,39 +39,6 @@ struct Reference {
   Reference& operator=(const Reference&) = delete;
   std::uint32_t At(int x, int y) const { return picture.bits[y * picture.width + x] & 0xFFFFFF; }
   artwork::Picture picture;
-};
-
-// What a window paints into a device context (WM_PRINTCLIENT), 0xRRGGBB.
-struct Shot {
-  explicit Shot(HWND window) {
-    RECT r;
-    ::GetClientRect(window, &r);
-    width = r.right;
-    height = r.bottom;
-    const BITMAPINFO info = winui::TopDownBitmap(width, height);
-    dc = ::CreateCompatibleDC(nullptr);
-    void* pixels = nullptr;
-    bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    bits = static_cast<const std::uint32_t*>(pixels);
-    old = ::SelectObject(dc, bitmap);
-    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    ::GdiFlush();
-  }
-  ~Shot() {
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-  }
-  Shot(const Shot&) = delete;
-  Shot& operator=(const Shot&) = delete;
-  std::uint32_t At(int x, int y) const { return bits[y * width + x] & 0xFFFFFF; }
-
-  int width = 0;
-  int height = 0;
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  const std::uint32_t* bits = nullptr;
 };
 
 // How many pixels of the reference differ from the shot with the

@@ -14,6 +14,7 @@
 #include "monitor/WinCpuMonitor.h"
 #include "platform/fake/FakePlatform.h"
 #include "winui/WinUi.h"
+#include "WindowShot.h"
 
 namespace tarvelo::winapp {
 namespace {
@@ -116,42 +117,6 @@ TEST_F(WinPagesTest, ANewDpiLaysEveryPageOutAgain) {
   }
 }
 
-// What a window shows, as it paints itself into a device context.
-struct Shot {
-  explicit Shot(HWND window) {
-    RECT r;
-    ::GetClientRect(window, &r);
-    width = r.right;
-    height = r.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dc = ::CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    old = ::SelectObject(dc, bitmap);
-    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  }
-  ~Shot() {
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-  }
-  raster::Color At(int x, int y) const {
-    const COLORREF c = ::GetPixel(dc, x, y);
-    return raster::MakeColor(GetRValue(c), GetGValue(c), GetBValue(c));
-  }
-  int width = 0;
-  int height = 0;
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-};
-
 // The program's buttons and the diagram show exactly what their recipes
 // painted: the same pixels as the Qt program's, caption glyphs apart.
 TEST_F(WinPagesTest, ButtonsAndTheDiagramShowTheirRecipesPixelForPixel) {
@@ -177,7 +142,10 @@ TEST_F(WinPagesTest, ButtonsAndTheDiagramShowTheirRecipesPixelForPixel) {
     ASSERT_GT(surface->Width(), 0);
     int differing = 0;
     for (int y = 0; y < surface->Height(); ++y) {
-      for (int x = 0; x < surface->Width(); ++x) differing += shot.At(x + offset, y + offset) != surface->Pixel(x, y);
+      for (int x = 0; x < surface->Width(); ++x) {
+        const std::uint32_t shown = shot.At(x + offset, y + offset);
+        differing += raster::MakeColor(int(shown >> 16), int(shown >> 8), int(shown)) != surface->Pixel(x, y);
+      }
     }
     EXPECT_EQ(differing, 0) << "of " << surface->Width() << " x " << surface->Height();
   }
