@@ -22,7 +22,8 @@
 # uninstalls silently. It takes back what its installer and the program left:
 # the files, the Start-menu entry, the installer's registry keys in its mode's
 # hive, the user's Config.ini, and the "TVL" value the program writes under
-# HKLM's Run key for "Start with windows" (the program writes no other).
+# HKLM's Run key for "Start with windows" (or, where it may not write there,
+# under the user's own Run key: that one goes when it starts this copy).
 set(CPACK_PACKAGE_NAME Tarvelo)
 set(CPACK_PACKAGE_VENDOR Tarvelo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -107,6 +108,10 @@ set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
     DeleteRegValue HKLM 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
   tvl64_done:
   SetRegView default
+  ReadRegStr $0 HKCU 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+  StrCmp $0 $1 0 tvlcu_done
+    DeleteRegValue HKCU 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+  tvlcu_done:
   SetShellVarContext current
   Delete '$APPDATA\Tarvelo\Config.ini'
   RMDir '$APPDATA\Tarvelo'

@@ -124,10 +124,11 @@ class WinAutostartTest : public ::testing::Test {
     return key;
   }
 
-  // The data of "TVL" as stored, its type checked; nothing when it is absent.
-  static std::optional<std::string> Value() {
+  // The data of "TVL" below root as stored, its type checked; nothing when
+  // it is absent.
+  static std::optional<std::string> Value(HKEY root = HKEY_LOCAL_MACHINE) {
     UniqueRegKey key;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, WinAutostartEntry::kRunKey, 0, KEY_QUERY_VALUE, key.Receive()) !=
+    if (::RegOpenKeyExA(root, WinAutostartEntry::kRunKey, 0, KEY_QUERY_VALUE, key.Receive()) !=
         ERROR_SUCCESS) {
       return std::nullopt;
     }
@@ -159,6 +160,47 @@ TEST_F(WinAutostartTest, WritesTheQuotedPathAndRemovesIt) {
   EXPECT_EQ(Value(), std::nullopt);
   EXPECT_TRUE(entry.Remove()) << "no value is no error";
   EXPECT_EQ(Value(), std::nullopt);
+}
+
+// An account that may not write the machine's Run key (any program Windows
+// runs without elevation) gets the user's: the program still starts with
+// Windows, for this user. Once the machine's key takes the value, the user's
+// goes, so that the program starts once. Both below keys of the test's own.
+TEST_F(WinAutostartTest, WithoutRightsOnTheMachinesKeyTheUsersStartsTheProgram) {
+  const std::string base = "Software\\TarveloTest\\Autostart";
+  UniqueRegKey machine;
+  UniqueRegKey user;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, (base + "\\Machine").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              machine.Receive(), nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, (base + "\\User").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              user.Receive(), nullptr),
+            ERROR_SUCCESS);
+  // Wine's user may write anywhere, and Wine lets a handle opened only to
+  // read create keys below it: a root that is no key at all stands in for the
+  // machine's key that this account may not write.
+  const HKEY unwritable = nullptr;
+  const std::string command = "\"C:\\Tools\\Tarvelo.exe\"";
+  EXPECT_TRUE(WinAutostartEntry(unwritable, user.Get()).Write("C:\\Tools\\Tarvelo.exe"));
+  EXPECT_EQ(Value(machine.Get()), std::nullopt);
+  EXPECT_EQ(Value(user.Get()), command);
+
+  WinAutostartEntry allowed(machine.Get(), user.Get());
+  EXPECT_TRUE(allowed.Write("C:\\Tools\\Tarvelo.exe"));
+  EXPECT_EQ(Value(machine.Get()), command);
+  EXPECT_EQ(Value(user.Get()), std::nullopt) << "started twice";
+
+  // Left in both, by two accounts: both go.
+  ASSERT_EQ(::RegSetKeyValueA(user.Get(), WinAutostartEntry::kRunKey, "TVL", REG_SZ, command.c_str(),
+                              static_cast<DWORD>(command.size() + 1)),
+            ERROR_SUCCESS);
+  EXPECT_TRUE(allowed.Remove());
+  EXPECT_EQ(Value(machine.Get()), std::nullopt);
+  EXPECT_EQ(Value(user.Get()), std::nullopt);
+
+  machine.Reset();
+  user.Reset();
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TarveloTest");
 }
 
 TEST_F(WinAutostartTest, StartWithWindowsFollowsTheCheckBoxAndTheSetting) {
