@@ -86,11 +86,12 @@ inline ChildList ChildrenOf(HWND window) {
   return children;
 }
 
-// The Run value "TVL" that "Start with windows" writes, or nothing.
-inline std::optional<std::string> RunValue() {
+// The Run value "TVL" that "Start with windows" writes, or nothing: the
+// machine's, or the user's where the program may not write the machine's.
+inline std::optional<std::string> RunValue(HKEY root = HKEY_LOCAL_MACHINE) {
   using platform::win32_impl::WinAutostartEntry;
   platform::win32_impl::UniqueRegKey key;
-  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, WinAutostartEntry::kRunKey, 0, KEY_QUERY_VALUE, key.Receive()) !=
+  if (::RegOpenKeyExA(root, WinAutostartEntry::kRunKey, 0, KEY_QUERY_VALUE, key.Receive()) !=
       ERROR_SUCCESS) {
     return std::nullopt;
   }

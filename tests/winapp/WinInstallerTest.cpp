@@ -140,9 +140,16 @@ void InstallRunAndUninstall(const InstallMode& mode) {
     EXPECT_FALSE(::IsWindowVisible(window)) << "Automin=1 was not read";
   }
   EXPECT_FALSE(fs::exists(installDir + "\\Config.ini"));
+  // Where the program could not write the machine's value, the user's starts
+  // this copy: it goes with it.
+  const std::string command = WinAutostartEntry::RunCommand(exe);
+  ASSERT_EQ(::RegSetKeyValueA(HKEY_CURRENT_USER, WinAutostartEntry::kRunKey, WinAutostartEntry::kValueName, REG_SZ,
+                              command.c_str(), static_cast<DWORD>(command.size() + 1)),
+            ERROR_SUCCESS);
 
   Uninstall(mode);
   EXPECT_EQ(RunValue(), std::nullopt) << "the Run value stays";
+  EXPECT_EQ(RunValue(HKEY_CURRENT_USER), std::nullopt) << "the user's Run value stays";
   EXPECT_FALSE(fs::exists(userDir)) << "Config.ini stays";
 }
 
