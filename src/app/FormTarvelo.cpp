@@ -41,6 +41,7 @@
 #include "widgets/Label.h"
 #include "widgets/MessageBox.h"
 #include "widgets/Picture.h"
+#include "widgets/QtFormView.h"
 #include "widgets/TimeOfDay.h"
 #include "widgets/Twips.h"
 #include "widgets/WebLink.h"
@@ -278,12 +279,10 @@ bool FormTarvelo::Load() {
   LabelAd->hide();  // shown when an advertisement arrives
   ResetTrayFrame();
   InitialiseChrome();
-  FillSpeedList();
-  FillIntervalList();
-  // The six settings, one key at a time, each put onto its control at once.
-  LoadBoosterSettings();
-  LoadMemorySettings();
-  LoadStartSettings();
+  // The lists, then the six settings, one key at a time, each put onto its
+  // control at once.
+  widgets::QtFormView settingView(*PictureSetting);
+  hiddenAtStart_ = pagesLogic_->LoadSettings(startOptions_, settingView);
   TimerProcessTick();
   RefreshProcessList();
   InstallWindowHook();
@@ -305,26 +304,6 @@ void FormTarvelo::InitialiseChrome() {
   ImageMin->PointerOverBackground();
   ImageExit->PointerOverBackground();
   ShowPage(PageId::State);
-}
-
-// The booster's levels.
-void FormTarvelo::FillSpeedList() { PictureProcess->FillSpeedList(); }
-
-// The automatic release's intervals.
-void FormTarvelo::FillIntervalList() { PictureMemory->FillIntervalList(); }
-
-// [Process] EnableImproveProcess and ImproveSpeed.
-void FormTarvelo::LoadBoosterSettings() { PictureProcess->LoadBoosterSettings(); }
-
-// [Memory] EnableFreeMemory and AutoFreeMemoryInterval.
-void FormTarvelo::LoadMemorySettings() { PictureMemory->LoadSettings(); }
-
-// [Setting] Autorun, which also brings the autostart entry in line, and
-// Automin, which keeps the window hidden.
-void FormTarvelo::LoadStartSettings() {
-  PictureSetting->CheckAutoRun->SetValue(startOptions_.LoadAutorun());
-  PictureSetting->CheckAutoMin->SetValue(startOptions_.LoadAutomin());
-  hiddenAtStart_ = PictureSetting->CheckAutoMin->Value() == 1;
 }
 
 // The foreground booster; start-up runs one tick before the window shows.

@@ -147,11 +147,6 @@ class FormTarvelo : public QWidget {
   void CentreOnScreen();
   void ResetTrayFrame();
   void InitialiseChrome();
-  void FillSpeedList();
-  void FillIntervalList();
-  void LoadBoosterSettings();
-  void LoadMemorySettings();
-  void LoadStartSettings();
   void TimerProcessTick();
   void RefreshProcessList();
   void InstallWindowHook();

@@ -1,13 +1,25 @@
 #include "app/PagesLogic.h"
 
+#include "app/ModuleAutorun.h"
 #include "app/StatusPageLogic.h"
 #include "boost/ProcessPageLogic.h"
 #include "cpulimit/CpuLimitControl.h"
 #include "cpulimit/CpuPageLogic.h"
+#include "forms/FormView.h"
 #include "memory/MemoryPageLogic.h"
 #include "platform/Privileges.h"
 
 namespace tarvelo {
+
+bool PagesLogic::LoadSettings(StartOptions& start, form::FormView& settingPage) {
+  process_.FillSpeedList();
+  memory_.FillIntervalList();
+  process_.LoadBoosterSettings();
+  memory_.LoadSettings();
+  settingPage.SetChecked("CheckAutoRun", start.LoadAutorun() == 1);
+  settingPage.SetChecked("CheckAutoMin", start.LoadAutomin() == 1);
+  return settingPage.Checked("CheckAutoMin");
+}
 
 void PagesLogic::ReleaseNow(const std::function<void(const ReleaseMessage&)>& show) {
   const ReleaseResult released = releaser_.Release();

@@ -19,6 +19,10 @@ class CpuPageLogic;
 class MemoryPageLogic;
 class ProcessPageLogic;
 class StatusPageLogic;
+class StartOptions;
+namespace form {
+class FormView;
+}
 
 // What the main window does for its pages, whichever frontend shows them: a
 // release by hand and the automatic one, the count of CPU limits, and the
@@ -32,6 +36,13 @@ class PagesLogic {
 
   // The CPU page once it is built (a window may build it on first showing).
   void SetCpuPage(CpuPageLogic* cpu) { cpu_ = cpu; }
+
+  // Start-up's part on the pages, in this order: the speed and interval
+  // lists, the booster's and the automatic release's settings, then "Start
+  // with windows" (which brings the autostart entry in line) and "Auto
+  // minimize on start up" onto the Setting page. Whether the window starts
+  // hidden.
+  bool LoadSettings(StartOptions& start, form::FormView& settingPage);
 
   // "Release memory now": the release, its message shown by `show` (it may
   // offer "Allow…"), the log's row, and the booster's notice read again, as a

@@ -52,10 +52,6 @@ ProcessPage::ProcessPage(QWidget* parent, int widthTwips, int heightTwips, Setti
   connect(ComboSpeed, &widgets::ComboList::Click, this, [this] { logic_.LevelChosen(); });
 }
 
-void ProcessPage::FillSpeedList() { logic_.FillSpeedList(); }
-
-void ProcessPage::LoadBoosterSettings() { logic_.LoadBoosterSettings(); }
-
 void ProcessPage::TimerProcessTick() {
   const ProcessPageLogic::TickNews news = logic_.Tick();
   if (news.boostedTitle) emit Boosted(FromUtf8(*news.boostedTitle));

@@ -36,11 +36,6 @@ class ProcessPage : public widgets::PagePanel {
   ProcessPage(QWidget* parent, int widthTwips, int heightTwips, Settings& settings, ForegroundBooster& booster,
               platform::Privileges& privileges);
 
-  // Start-up: the levels of ComboSpeed, then the two stored settings put onto
-  // their controls. A missing or unknown value leaves the booster off at
-  // "Above Normal".
-  void FillSpeedList();
-  void LoadBoosterSettings();
 
   // One TimerProcess tick.
   void TimerProcessTick();

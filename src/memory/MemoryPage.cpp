@@ -38,10 +38,6 @@ MemoryPage::MemoryPage(QWidget* parent, int widthTwips, int heightTwips, Setting
   connect(ComboInterval, &widgets::ComboList::Click, this, [this] { logic_.IntervalChosen(); });
 }
 
-void MemoryPage::FillIntervalList() { logic_.FillIntervalList(); }
-
-void MemoryPage::LoadSettings() { logic_.LoadSettings(); }
-
 void MemoryPage::AppendReleaseLog(std::int64_t releasedMB) { logic_.AppendReleaseLog(releasedMB); }
 
 void MemoryPage::ShowMemoryFigures(const MemoryFigures& f) { logic_.ShowMemoryFigures(f); }

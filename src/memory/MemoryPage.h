@@ -33,11 +33,6 @@ class MemoryPage : public widgets::PagePanel {
   // The "Memory status" block: all, used, left and the used rate.
   void ShowMemoryFigures(const MemoryFigures& figures);
 
-  // The interval entries, in order.
-  void FillIntervalList();
-  // [Memory] EnableFreeMemory and AutoFreeMemoryInterval onto the controls.
-  // A missing or unknown interval leaves the first entry chosen.
-  void LoadSettings();
   // A row of the log: its number, the time of day and the released megabytes.
   void AppendReleaseLog(std::int64_t releasedMB);
 

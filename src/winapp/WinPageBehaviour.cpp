@@ -103,21 +103,17 @@ WinPageBehaviour::~WinPageBehaviour() {
 }
 
 bool WinPageBehaviour::Load() {
-  process_.FillSpeedList();
-  memory_.FillIntervalList();
-  process_.LoadBoosterSettings();
-  memory_.LoadSettings();
-  winui::FormPanel& settingPage = pages_.Page(PageId::Setting);
-  settingPage.SetChecked("CheckAutoRun", startOptions_.LoadAutorun() == 1);
-  settingPage.SetChecked("CheckAutoMin", startOptions_.LoadAutomin() == 1);
-  cpu_.Refresh();
   // Caps a crashed earlier run left on processes go before anything else.
   cpuLimits_.LiftLeftovers();
+  const bool hidden = pagesLogic_.LoadSettings(startOptions_, pages_.Page(PageId::Setting));
+  // One booster tick before the window shows, then the process list.
+  OnTimer(kTimerProcess);
+  cpu_.Refresh();
   ::SetTimer(window_, kTimerProcess, 900, nullptr);
   ::SetTimer(window_, kTimerMemory, 1000, nullptr);
   ::SetTimer(window_, kTimerCPU, 1100, nullptr);
   UpdateDisplayTimers();
-  return settingPage.Checked("CheckAutoMin");
+  return hidden;
 }
 
 bool WinPageBehaviour::OnTimer(UINT_PTR id) {
