@@ -89,32 +89,33 @@ set(CPACK_PACKAGE_EXECUTABLES Tarvelo Tarvelo)
 # uninstalling user's in both modes; $MultiUser.InstallMode, set by the
 # uninstaller's un.onInit, then gives the mode's folders back. In NSIS's
 # single quotes and without "${": CPack would mangle double quotes, and
-# expand "${...}" when it reads the value.
+# expand "${...}" when it reads the value; each backslash doubled, as CPack
+# reads the value once more as a quoted string.
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [=[
   IntFmt $2 '%c' 34
-  StrCpy $1 '$2$INSTDIR\Tarvelo.exe$2'
+  StrCpy $1 '$2$INSTDIR\\Tarvelo.exe$2'
   SetRegView 32
-  ReadRegStr $0 HKLM 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+  ReadRegStr $0 HKLM 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'TVL'
   StrCmp $MultiUser.InstallMode 'AllUsers' tvl32_remove
   StrCmp $0 $1 0 tvl32_done
   tvl32_remove:
-    DeleteRegValue HKLM 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+    DeleteRegValue HKLM 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'TVL'
   tvl32_done:
   SetRegView 64
-  ReadRegStr $0 HKLM 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+  ReadRegStr $0 HKLM 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'TVL'
   StrCmp $MultiUser.InstallMode 'AllUsers' tvl64_remove
   StrCmp $0 $1 0 tvl64_done
   tvl64_remove:
-    DeleteRegValue HKLM 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+    DeleteRegValue HKLM 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'TVL'
   tvl64_done:
   SetRegView default
-  ReadRegStr $0 HKCU 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+  ReadRegStr $0 HKCU 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'TVL'
   StrCmp $0 $1 0 tvlcu_done
-    DeleteRegValue HKCU 'Software\Microsoft\Windows\CurrentVersion\Run' 'TVL'
+    DeleteRegValue HKCU 'Software\\Microsoft\\Windows\\CurrentVersion\\Run' 'TVL'
   tvlcu_done:
   SetShellVarContext current
-  Delete '$APPDATA\Tarvelo\Config.ini'
-  RMDir '$APPDATA\Tarvelo'
+  Delete '$APPDATA\\Tarvelo\\Config.ini'
+  RMDir '$APPDATA\\Tarvelo'
   StrCmp $MultiUser.InstallMode 'AllUsers' 0 +2
     SetShellVarContext all
 ]=])
