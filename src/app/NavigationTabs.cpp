@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QShortcut>
 
+#include "common/Navigation.h"
 #include "widgets/Twips.h"
 
 namespace tarvelo {
@@ -26,21 +27,36 @@ void NavigationTab::SetCurrent(bool current) {
   QAccessible::updateAccessibility(&event);
 }
 
+namespace {
+
+navigation::Key KeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return navigation::Key::Return;
+    case Qt::Key_Space: return navigation::Key::Space;
+    case Qt::Key_Up: return navigation::Key::Up;
+    case Qt::Key_Down: return navigation::Key::Down;
+    case Qt::Key_Left: return navigation::Key::Left;
+    case Qt::Key_Right: return navigation::Key::Right;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return navigation::Key::Tab;
+    default: return navigation::Key::Other;
+  }
+}
+
+}  // namespace
+
 void NavigationTab::keyPressEvent(QKeyEvent* event) {
-  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  const navigation::KeyPress press{KeyOf(event->key()), (modifiers & Qt::ControlModifier) != 0,
+                                   (modifiers & Qt::ShiftModifier) != 0,
+                                   (modifiers & (Qt::AltModifier | Qt::MetaModifier)) != 0};
+  const std::optional<PageId> page = navigation::OnTab(page_, press);
+  if (!page) {
     QWidget::keyPressEvent(event);
     return;
   }
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space: emit Chosen(page_); break;
-    case Qt::Key_Up:
-    case Qt::Key_Left: emit Step(-1); break;
-    case Qt::Key_Down:
-    case Qt::Key_Right: emit Step(1); break;
-    default: QWidget::keyPressEvent(event); return;
-  }
+  emit Chosen(*page);
   event->accept();
 }
 
@@ -70,11 +86,6 @@ NavigationTabs::NavigationTabs(QWidget& window) : QObject(&window), window_(wind
                                   widgets::TwipsRect(kNavigationLeft, info.imageTop, kNavigationWidth, kNavigationHeight));
     tab->raise();  // over the entry's pictures and caption
     connect(tab, &NavigationTab::Chosen, this, &NavigationTabs::PageChosen);
-    connect(tab, &NavigationTab::Step, this, [this, tab](int delta) {
-      const int index = static_cast<int>(IndexOf(tab->Page())) + delta;
-      if (index < 0 || index >= static_cast<int>(kPageCount)) return;  // no wrap at the ends, as in a tab bar
-      emit PageChosen(kPages[static_cast<std::size_t>(index)].id);
-    });
     tabs_[IndexOf(info.id)] = tab;
   }
   // Tab moves through them in page order.
@@ -83,13 +94,13 @@ NavigationTabs::NavigationTabs(QWidget& window) : QObject(&window), window_(wind
 
   for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab)}) {
     auto* shortcut = new QShortcut(keys, &window);
-    connect(shortcut, &QShortcut::activated, this, [this] { Cycle(1); });
+    connect(shortcut, &QShortcut::activated, this, [this] { Cycle(false); });
   }
   // With Shift held, X11 reports Tab as Backtab.
   for (const QKeySequence& keys :
        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)}) {
     auto* shortcut = new QShortcut(keys, &window);
-    connect(shortcut, &QShortcut::activated, this, [this] { Cycle(-1); });
+    connect(shortcut, &QShortcut::activated, this, [this] { Cycle(true); });
   }
 }
 
@@ -101,10 +112,10 @@ void NavigationTabs::ShowCurrent(PageId page) {
   if (tabFocused) Tab(page)->setFocus(Qt::TabFocusReason);
 }
 
-void NavigationTabs::Cycle(int delta) {
-  const int count = static_cast<int>(kPageCount);
-  const int index = (static_cast<int>(IndexOf(current_)) + delta + count) % count;
-  emit PageChosen(kPages[static_cast<std::size_t>(index)].id);
+void NavigationTabs::Cycle(bool back) {
+  if (const std::optional<PageId> page = navigation::InWindow(current_, {navigation::Key::Tab, true, back})) {
+    emit PageChosen(*page);
+  }
 }
 
 }  // namespace tarvelo

@@ -9,7 +9,8 @@ namespace tarvelo {
 
 // One navigation entry as the keyboard and assistive tools see it: a page
 // tab over the entry's pictures and caption. The mouse goes through it to
-// them; it takes the focus, shows a focus frame and turns keys into choices.
+// them; it takes the focus, shows a focus frame and turns keys into choices
+// (navigation::OnTab).
 class NavigationTab : public QWidget {
   Q_OBJECT
 
@@ -23,7 +24,6 @@ class NavigationTab : public QWidget {
  signals:
   // Return or Space: this page. Arrows: the page before or after.
   void Chosen(tarvelo::PageId page);
-  void Step(int delta);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -53,7 +53,7 @@ class NavigationTabs : public QObject {
   void PageChosen(tarvelo::PageId page);
 
  private:
-  void Cycle(int delta);
+  void Cycle(bool back);
 
   QWidget& window_;
   std::array<NavigationTab*, kPageCount> tabs_{};

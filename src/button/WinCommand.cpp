@@ -394,13 +394,8 @@ LRESULT WinCommand::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       model_->AccessKeyPress();
       return 0;
     case WM_GETOBJECT:
-      if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
-        if (accessible_ == nullptr) accessible_ = WinCommandAccessible::Create(*this);
-        if (accessible_ != nullptr) {
-          const LRESULT reference =
-              ::LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(accessible_));
-          if (reference > 0) return reference;
-        }
+      if (const LRESULT reference = winui::WindowAccessible::Reply(accessible_, *this, wParam, lParam)) {
+        return reference;
       }
       return ::DefWindowProcW(window_, message, wParam, lParam);
     case WM_ENABLE:

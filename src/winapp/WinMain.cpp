@@ -50,8 +50,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   MSG message;
   while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
-    // Tab and the arrow keys move between the pages' controls.
-    if (::IsDialogMessageW(form.Handle(), &message)) continue;
+    // Ctrl+Tab cycles the pages; Tab and the arrow keys move between the
+    // controls.
+    if (form.PreTranslate(message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageA(&message);
   }

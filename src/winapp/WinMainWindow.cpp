@@ -90,6 +90,7 @@ bool WinMainWindow::Create() {
 
   taskbarCreatedMessage_ = ::RegisterWindowMessageA("TaskbarCreated");
   tray_ = std::make_unique<WinTray>(instance_, window_, iconFile_);
+  BuildNavigationTabs();
   BuildPages();
   ShowPage(PageId::State);
   return true;
@@ -129,6 +130,19 @@ void WinMainWindow::BuildPages() {
   });
 }
 
+void WinMainWindow::BuildNavigationTabs() {
+  for (const PageInfo& info : kPages) {
+    tabs_[IndexOf(info.id)] = std::make_unique<WinPageTab>(window_, info.id, [this](PageId page) { ShowPage(page); });
+  }
+  LayOutNavigationTabs();
+}
+
+void WinMainWindow::LayOutNavigationTabs() {
+  for (const auto& tab : tabs_) {
+    if (tab) tab->Place(NavigationEntry(tab->Page()));
+  }
+}
+
 void WinMainWindow::LayOutChrome() {
   const UINT dpi = static_cast<UINT>(dpi_);
   for (const ChromeLabel& chrome : chromeLabels_) {
@@ -151,10 +165,29 @@ void WinMainWindow::ShowPage(PageId page) {
   visiblePage_ = page;
   if (pages_) pages_->Show(page);
   if (behaviour_) behaviour_->PageShown(page);
-  if (window_ != nullptr) {
-    const RECT column = NavigationRect();
-    ::InvalidateRect(window_, &column, FALSE);
+  if (window_ == nullptr) return;
+  const HWND focus = ::GetFocus();
+  bool tabFocused = false;
+  for (const auto& tab : tabs_) {
+    if (!tab) continue;
+    tabFocused = tabFocused || (focus != nullptr && focus == tab->Handle());
+    tab->SetSelected(tab->Page() == page);
   }
+  if (tabFocused) ::SetFocus(tabs_[IndexOf(page)]->Handle());
+  // The tabs over the column show its pixels too.
+  const RECT column = NavigationRect();
+  ::RedrawWindow(window_, &column, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+bool WinMainWindow::PreTranslate(MSG& message) {
+  if (window_ == nullptr || (message.hwnd != window_ && !::IsChild(window_, message.hwnd))) return false;
+  if (message.message == WM_KEYDOWN) {
+    if (const std::optional<PageId> page = navigation::InWindow(visiblePage_, KeyPressOf(message.wParam))) {
+      ShowPage(*page);
+      return true;
+    }
+  }
+  return ::IsDialogMessageW(window_, &message) != FALSE;
 }
 
 void WinMainWindow::AddTrayIcon() {
@@ -456,6 +489,7 @@ LRESULT WinMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       LayOutChrome();
+      LayOutNavigationTabs();
       if (pages_) pages_->SetDpi(static_cast<UINT>(dpi_));
       // The artwork at the new DPI, under the labels too.
       ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);

@@ -17,6 +17,7 @@
 #include "settings/Settings.h"
 #include "winapp/WinAdBanner.h"
 #include "winapp/WinPageBehaviour.h"
+#include "winapp/WinPageTab.h"
 #include "winapp/WinPages.h"
 #include "winapp/WinTray.h"
 
@@ -51,7 +52,8 @@ class WinMainWindow {
   void BuildPages();
   // "Auto minimize on start up": the window stays in the tray at start.
   bool StartsHidden() const { return startsHidden_; }
-  // Shows page's panel and selects its navigation entry.
+  // Shows page's panel and selects its navigation entry; a focused entry's
+  // focus moves along to it.
   void ShowPage(PageId page);
   PageId VisiblePage() const { return visiblePage_; }
 
@@ -65,6 +67,11 @@ class WinMainWindow {
   void ExitProgram();
 
   HWND Handle() const { return window_; }
+  // A message of the loop before it is dispatched: Ctrl+Tab and
+  // Ctrl+Shift+Tab anywhere in the window cycle the pages, then Tab and the
+  // arrows move between the controls (IsDialogMessageW). True when it has
+  // been handled.
+  bool PreTranslate(MSG& message);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -83,6 +90,10 @@ class WinMainWindow {
   // A page's navigation entry, and all of them, in pixels at the window's DPI.
   RECT NavigationEntry(PageId page) const;
   RECT NavigationRect() const;
+  // The tabs over the navigation entries, first in the tab order, and their
+  // places at the window's DPI.
+  void BuildNavigationTabs();
+  void LayOutNavigationTabs();
   // The navigation entry under a client point.
   std::optional<PageId> NavigationAt(POINT point) const;
   // The chrome button under a client point, or null.
@@ -103,6 +114,7 @@ class WinMainWindow {
   ChromeButton imageMin_{ChromeButton::Kind::Minimize};
   ChromeButton imageExit_{ChromeButton::Kind::Close};
   std::unique_ptr<WinTray> tray_;
+  std::array<std::unique_ptr<WinPageTab>, kPageCount> tabs_;
   std::unique_ptr<WinPages> pages_;
   std::unique_ptr<WinPageBehaviour> behaviour_;
   std::unique_ptr<WinAdBanner> ad_;

@@ -9,60 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "AccessibleClient.h"
 #include "forms/Form.h"
 
 namespace tarvelo::button {
 namespace {
 
-struct Releaser {
-  void operator()(IUnknown* object) const { object->Release(); }
-};
-using Accessible = std::unique_ptr<IAccessible, Releaser>;
-
-const VARIANT kSelf = [] {
-  VARIANT self;
-  ::VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  return self;
-}();
-
-// The button's object as a screen reader gets it: through WM_GETOBJECT.
-Accessible ObjectOf(HWND window) {
-  IAccessible* object = nullptr;
-  const HRESULT result =
-      ::AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&object));
-  EXPECT_EQ(result, S_OK);
-  return Accessible(object);
-}
-
-// A string property: the text, or "(none)" for S_FALSE, or the error.
-using Getter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
-std::wstring Read(IAccessible& object, Getter getter) {
-  BSTR text = nullptr;
-  const HRESULT result = (object.*getter)(kSelf, &text);
-  if (result == S_FALSE && text == nullptr) return L"(none)";
-  if (result != S_OK) return L"error " + std::to_wstring(result);
-  std::wstring read(text, ::SysStringLen(text));
-  ::SysFreeString(text);
-  return read;
-}
-
-LONG State(IAccessible& object) {
-  VARIANT state;
-  ::VariantInit(&state);
-  EXPECT_EQ(object.get_accState(kSelf, &state), S_OK);
-  return state.vt == VT_I4 ? state.lVal : -1;
-}
-
-// Runs what the window's queue holds, posted clicks among it.
-void RunQueue() {
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-}
+using winapp::Accessible;
+using winapp::kSelf;
+using winapp::ObjectOf;
+using winapp::Read;
+using winapp::RunQueue;
+using winapp::State;
 
 // The events screen readers were told of, for the button's client area.
 std::vector<DWORD> told;
@@ -118,11 +76,7 @@ TEST_F(WinCommandAccessibleTest, AScreenReaderSeesAPushButtonThatItCanPress) {
     const Accessible object = ObjectOf(command.Handle());
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(Read(*object, &IAccessible::get_accName), c.name);
-    VARIANT role;
-    ::VariantInit(&role);
-    EXPECT_EQ(object->get_accRole(kSelf, &role), S_OK);
-    EXPECT_EQ(role.vt, VT_I4);
-    EXPECT_EQ(role.lVal, ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_EQ(winapp::Role(*object), ROLE_SYSTEM_PUSHBUTTON);
     EXPECT_EQ(State(*object), c.state);
     EXPECT_EQ(Read(*object, &IAccessible::get_accKeyboardShortcut), c.shortcut);
     EXPECT_EQ(Read(*object, &IAccessible::get_accDefaultAction), L"Press");
