@@ -133,13 +133,7 @@ void WinPageTab::Place(const RECT& rect) {
 void WinPageTab::PaintTo(HDC dc) {
   // The main window clips its children: the tab shows the artwork beneath it
   // itself, painted by the main window into the tab's place.
-  const HWND parent = ::GetParent(window_);
-  POINT origin{0, 0};
-  ::MapWindowPoints(window_, parent, &origin, 1);
-  POINT old;
-  ::OffsetWindowOrgEx(dc, origin.x, origin.y, &old);
-  ::SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  ::SetWindowOrgEx(dc, old.x, old.y, nullptr);
+  winui::PaintParentBehind(window_, dc);
   if (::GetFocus() == window_) {
     RECT client;
     ::GetClientRect(window_, &client);

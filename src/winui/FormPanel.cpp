@@ -26,14 +26,7 @@ LRESULT CALLBACK ShapeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     if (control != nullptr) {
       // Without a fill the shape is only its border: inside, the panel's
       // ground shows, as the panel paints it.
-      if (!control->fill) {
-        POINT origin{0, 0};
-        ::MapWindowPoints(window, ::GetParent(window), &origin, 1);
-        POINT old;
-        ::OffsetWindowOrgEx(dc, origin.x, origin.y, &old);
-        ::SendMessageW(::GetParent(window), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-        ::SetWindowOrgEx(dc, old.x, old.y, nullptr);
-      }
+      if (!control->fill) PaintParentBehind(window, dc);
       if (control->fill) {
         HBRUSH fill = ::CreateSolidBrush(ColorOf(*control->fill));
         ::FillRect(dc, &r, fill);

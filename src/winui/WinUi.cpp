@@ -138,4 +138,14 @@ HICON IconFromPixels(int width, int height, const std::uint32_t* pixels) {
   return icon;
 }
 
+void PaintParentBehind(HWND window, HDC dc) {
+  const HWND parent = ::GetParent(window);
+  POINT origin{0, 0};
+  ::MapWindowPoints(window, parent, &origin, 1);
+  POINT old;
+  ::OffsetWindowOrgEx(dc, origin.x, origin.y, &old);
+  ::SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  ::SetWindowOrgEx(dc, old.x, old.y, nullptr);
+}
+
 }  // namespace tarvelo::winui

@@ -47,6 +47,9 @@ SIZE TextSize(HWND window, HFONT font, std::wstring_view text);
 // Copies the surface's pixels to the device context with their top-left
 // corner at (x, y).
 void PaintSurface(HDC dc, int x, int y, const raster::PixelSurface& surface);
+// What the parent paints where window lies, into window's device context:
+// the ground of a child that draws only lines of its own over it.
+void PaintParentBehind(HWND window, HDC dc);
 
 // An icon made from rows of 0xAARRGGBB pixels, the top row first; nothing
 // for an empty picture. The caller destroys it.
