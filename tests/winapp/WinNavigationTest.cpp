@@ -32,6 +32,9 @@ class WinNavigationTest : public ::testing::Test {
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ASSERT_TRUE(window.Create());
     window.Show();
+    // The keys go where the focus is, which needs the window active.
+    ::SetForegroundWindow(window.Handle());
+    ::SetActiveWindow(window.Handle());
     ::GetKeyboardState(keys.data());
   }
   void TearDown() override {
