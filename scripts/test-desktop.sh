@@ -154,7 +154,7 @@ results=$stage/results
 # Seconds since the guest's boot: when its command began, when the user's
 # manager was up, when the program and the X session were ready, when the
 # suite began and ended.
-moment() { sed -n "s/^$1=//p" "$results/times" 2>/dev/null | tail -n 1; }
+moment() { { sed -n "s/^$1=//p" "$results/times" 2>/dev/null || true; } | tail -n 1; }
 boot=$(moment boot)
 user_started=$(moment user_started)
 user_up=$(moment user_up)
