@@ -5,6 +5,7 @@
 // tarvelo-priv, each judged by what the kernel shows: the processor time a
 // process gets, cpu.max and cpu.weight of its group, the nice of its threads.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "e2e/Pages.h"
 #include "e2e/Processes.h"
@@ -384,6 +386,65 @@ TEST_F(Desktop, TarveloPrivRaisesTheProcessInFrontAndPutsItBack) {
   EXPECT_EQ(tarvelo.WaitForExit(20000), 0);
   EXPECT_TRUE(AllThreadsAt(b.Pid(), 0)) << "the end puts B back";
 }
+
+#if defined(__x86_64__)
+// Whether zmm31 still holds `value` in each of its lanes after each of
+// `rounds` turns: write a byte to `out`, wait for one from `in`. One asm
+// block with bare system calls, so that no code of the compiler's or the C
+// library's uses the register in between; the kernel keeps it across them.
+__attribute__((target("avx512f"))) bool KeepsZmm31(std::uint32_t value, int rounds, int in, int out) {
+  alignas(64) std::array<std::uint32_t, 16> pattern;
+  pattern.fill(value);
+  char byte = 0;
+  asm volatile(
+      "vmovdqu32 (%[p]), %%zmm31\n"
+      "1:\n"
+      "mov %[write], %%eax\n"
+      "mov %[out], %%edi\n"
+      "mov %[b], %%rsi\n"
+      "mov $1, %%edx\n"
+      "syscall\n"
+      "mov %[read], %%eax\n"
+      "mov %[in], %%edi\n"
+      "mov %[b], %%rsi\n"
+      "mov $1, %%edx\n"
+      "syscall\n"
+      "vpcmpneqd (%[p]), %%zmm31, %%k1\n"
+      "kortestw %%k1, %%k1\n"
+      "jnz 2f\n"
+      "dec %[n]\n"
+      "jnz 1b\n"
+      "2:\n"
+      : [n] "+r"(rounds)
+      : [p] "r"(pattern.data()), [b] "r"(&byte), [in] "r"(in), [out] "r"(out), [read] "i"(SYS_read),
+        [write] "i"(SYS_write)
+      : "rax", "rcx", "rdx", "rsi", "rdi", "r11", "xmm31", "k1", "memory", "cc");
+  return rounds == 0;
+}
+
+// The guest itself: its kernel moves a thread's registers in and out of the
+// host process at every system call and switch (through the library that
+// scripts/test-desktop.sh preloads where the processor has AMX). Two threads
+// of one process take turns, each with its own value in an AVX-512 register.
+TEST(DesktopGuest, EachThreadKeepsItsOwnVectorRegisters) {
+  if (!__builtin_cpu_supports("avx512f")) GTEST_SKIP() << "no AVX-512 on this processor";
+  int toOther[2];
+  int toMain[2];
+  ASSERT_EQ(::pipe(toOther), 0);
+  ASSERT_EQ(::pipe(toMain), 0);
+  bool kept[2] = {false, false};
+  std::thread other([&] {
+    kept[1] = KeepsZmm31(0x22222222u, 2000, toOther[0], toMain[1]);
+    ::close(toMain[1]);  // a main thread that still waits gets its end of file
+  });
+  kept[0] = KeepsZmm31(0x11111111u, 2000, toMain[0], toOther[1]);
+  ::close(toOther[1]);
+  other.join();
+  for (int fd : {toOther[0], toMain[0]}) ::close(fd);
+  EXPECT_TRUE(kept[0]);
+  EXPECT_TRUE(kept[1]);
+}
+#endif
 
 }  // namespace
 }  // namespace tarvelo::e2e
