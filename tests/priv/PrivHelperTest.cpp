@@ -90,6 +90,22 @@ class AccountsEnvironment : public ::testing::Environment {
   bool madeGroup_ = false;
 };
 [[maybe_unused]] ::testing::Environment* const kAccounts = ::testing::AddGlobalTestEnvironment(new AccountsEnvironment);
+
+// In a sanitizer build, LeakSanitizer's check at the exit of a helper that
+// holds its file capability now and then never ends: the helper spins
+// waiting for the check's tracer, which waits for the helper to stop. The
+// helpers this suite starts inherit an environment without the leak check;
+// the suite's own process keeps it, having read its options at its start.
+class NoLeakCheckInHelpers : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string before = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
+    ::setenv("ASAN_OPTIONS", (before + "detect_leaks=0").c_str(), 1);
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kNoLeakCheckInHelpers =
+    ::testing::AddGlobalTestEnvironment(new NoLeakCheckInHelpers);
 constexpr int kWaitMs = 60'000;  // generous: the machine may be busy
 constexpr std::size_t kMapped = 48 * 1024 * 1024;
 
