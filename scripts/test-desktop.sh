@@ -93,13 +93,13 @@ inside() {
     printf 'ci=%q\ntime_scale=%q\n' "${CI:-}" "${TARVELO_TEST_TIME_SCALE:-}"
   } > "$stage/results/stage.env"
 
-  # The guest: one processor, its console on the log; it powers off once
-  # its command has run, successfully or not.
   # Where the host's register state is larger than UML's buffer for it
   # (AMX), UML's first return to user space fails; the preloaded library
   # passes the whole state (tests/e2e/UmlXstate.cpp).
   local preload=()
   [ ! -e "$build/tests/e2e/libuml_xstate.so" ] || preload=(env "LD_PRELOAD=$build/tests/e2e/libuml_xstate.so")
+  # The guest: one processor, its console on the log; it powers off once
+  # its command has run, successfully or not.
   date +%s.%N > "$stage/results/guest-started"
   chroot "$guest" timeout --kill-after=20 "$timeout_seconds" "${preload[@]}" linux.uml mem=1536M \
     root=/dev/root rootfstype=hostfs rootflags=/ rw uml_dir=/dev/shm con=null con0=fd:0,fd:1 \
