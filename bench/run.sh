@@ -83,8 +83,14 @@ excess_row() {  # excess_row WHAT TARVELO BASELINE EXCESS_FILE UNIT TARGET
 }
 
 # ---- Idle: Tarvelo and the bare tray window run side by side, one round at a time.
-cpu_ns() { awk '{ s += $1 } END { print s + 0 }' /proc/"$1"/task/*/schedstat 2>/dev/null; }
-wakeups() { awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }' /proc/"$1"/task/*/status 2>/dev/null; }
+# A thread that ends between the listing and the reading (start-up's font
+# reader, an idle pool thread) is left out, and the script goes on.
+cpu_ns() { awk '{ s += $1 } END { print s + 0 }' /proc/"$1"/task/*/schedstat 2>/dev/null || true; }
+wakeups() { awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }' /proc/"$1"/task/*/status 2>/dev/null || true; }
+# A program that ended during a round would give figures of nothing.
+alive() {  # alive PID NAME
+  kill -0 "$1" 2>/dev/null || { echo "run.sh: $2 ended during an idle round" >&2; exit 1; }
+}
 memory_kb() { awk -v k="$2:" '$1 == k { print $2 }' /proc/"$1"/smaps_rollup; }
 
 # The steady rounds ("shown", "hidden") start measuring after the settle time
@@ -113,6 +119,8 @@ idle_rounds() {  # idle_rounds shown|hidden|first
     sleep "$seconds"
     tc1=$(cpu_ns $t); bc1=$(cpu_ns $b); tw1=$(wakeups $t); bw1=$(wakeups $b)
     [ -z "$f" ] || fc1=$(cpu_ns $f)
+    alive $t tarvelo
+    alive $b bare_window
     echo "$((tc1 - tc0)) $((bc1 - bc0)) $((tw1 - tw0)) $((bw1 - bw0))" \
       "$(memory_kb $t Rss) $(memory_kb $b Rss) $(memory_kb $t Pss) $(memory_kb $b Pss) $((fc1 - fc0))" >> "$out"
     kill -TERM $t $b $f
