@@ -19,6 +19,10 @@ QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 template <typename Widget>
 Widget* QtFormView::Find(std::string_view control) const {
+  auto known = found_.find(control);
+  if (known != found_.end()) {
+    if (auto* widget = qobject_cast<Widget*>(known->second.data())) return widget;
+  }
   auto* widget = panel_.findChild<Widget*>(FromUtf8(control), Qt::FindDirectChildrenOnly);
   if (widget == nullptr) {
     // A name the form does not have, or a control of another kind: a
@@ -26,6 +30,11 @@ Widget* QtFormView::Find(std::string_view control) const {
     std::fprintf(stderr, "%s has no control %.*s of that kind\n", qPrintable(panel_.objectName()),
                  static_cast<int>(control.size()), control.data());
     std::abort();
+  }
+  if (known != found_.end()) {
+    known->second = widget;
+  } else {
+    found_.emplace(std::string(control), widget);
   }
   return widget;
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <string>
+
 #include "forms/FormView.h"
 
 class QWidget;
@@ -7,7 +12,8 @@ class QWidget;
 namespace tarvelo::widgets {
 
 // A page's Qt controls as the pages' logic sees them: each found among the
-// panel's children by its object name.
+// panel's children by its object name, once; the timers' ticks ask for the
+// same few controls every second.
 class QtFormView : public form::FormView {
  public:
   explicit QtFormView(QWidget& panel) : panel_(panel) {}
@@ -34,6 +40,7 @@ class QtFormView : public form::FormView {
   Widget* Find(std::string_view control) const;
 
   QWidget& panel_;
+  mutable std::map<std::string, QPointer<QObject>, std::less<>> found_;
 };
 
 }  // namespace tarvelo::widgets
