@@ -113,7 +113,9 @@ void PaintPageIcon(QPainter& p, const QRectF& box, PageId page, const QColor& co
 
 }  // namespace
 
-void PaintWindowBackground(QPainter& p, const QRectF& w) {
+void PaintWindowBackground(QPainter& p, const QRectF& w) { PaintWindowBackgroundArea(p, w, w); }
+
+void PaintWindowBackgroundArea(QPainter& p, const QRectF& w, const QRectF& exposed) {
   p.setPen(Qt::NoPen);
   // Content area.
   p.fillRect(w, Vertical(w, QColor(0xF2, 0xF5, 0xF9), QColor(0xE4, 0xEA, 0xF2)));
@@ -130,8 +132,10 @@ void PaintWindowBackground(QPainter& p, const QRectF& w) {
   // Caption bar across the whole width; the caption strip paints over its middle.
   PaintCaptionStrip(p, QRectF(w.left(), w.top(), w.width(), kCaptionHeight));
   // The small emblem at the caption's left end, and the big one in the header.
-  PaintEmblem(p, QRectF(w.left() + 5, 4, 17, 17));
-  PaintEmblem(p, QRectF(w.left() + 30, 38, 70, 70));
+  for (const QRectF& emblem : {QRectF(w.left() + 5, 4, 17, 17), QRectF(w.left() + 30, 38, 70, 70)}) {
+    // Antialiased edges may reach a pixel beyond the emblem's square.
+    if (exposed.intersects(emblem.adjusted(-2, -2, 2, 2))) PaintEmblem(p, emblem);
+  }
   // Window border.
   p.setPen(QPen(kNavy, 1));
   p.setBrush(Qt::NoBrush);

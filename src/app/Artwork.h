@@ -19,6 +19,9 @@ inline constexpr QColor kOrange{0xF2, 0x7C, 0x00};
 
 // The window's skin: caption bar, header band, navigation column, footer.
 void PaintWindowBackground(QPainter& p, const QRectF& window);
+// The same, for a repaint of the part `exposed` only: the emblems, drawn as
+// paths, are left out where they lie outside it.
+void PaintWindowBackgroundArea(QPainter& p, const QRectF& window, const QRectF& exposed);
 // The caption strip that drags the window.
 void PaintCaptionStrip(QPainter& p, const QRectF& r);
 // The Tarvelo emblem: a speed gauge.

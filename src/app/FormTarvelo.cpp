@@ -407,10 +407,12 @@ void FormTarvelo::StartMoving(Qt::MouseButton button) {
   windowHandle()->startSystemMove();
 }
 
-void FormTarvelo::paintEvent(QPaintEvent*) {
+void FormTarvelo::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  artwork::PaintWindowBackground(painter, QRectF(rect()));
+  // Most repaints are of a label that changed on a page, which shows this
+  // background through: only what lies under the change is drawn.
+  artwork::PaintWindowBackgroundArea(painter, QRectF(rect()), QRectF(event->rect()));
 }
 
 void FormTarvelo::mouseMoveEvent(QMouseEvent* event) {
