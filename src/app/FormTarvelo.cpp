@@ -209,6 +209,13 @@ void FormTarvelo::BuildTimers() {
   // The clock shows seconds: each tick sets the wait to the next turn of a
   // second, so the text changes on time with one wake-up a second.
   TimerState->setTimerType(Qt::PreciseTimer);
+  // The release countdown and the tray's frames (and the diagram's sampling,
+  // see StartTimers) need no moment within the second: they fall due on the
+  // same whole seconds of the system's steady clock and wake the program once
+  // for all of them. Qt's default coarse timers would settle the 1000 ms ones
+  // on a half second and keep the 990 ms one at whatever phase it started
+  // with: a second wake-up each second.
+  for (QTimer* t : {TimerMemory, TimerTrayIcon}) t->setTimerType(Qt::VeryCoarseTimer);
 
   connect(TimerMemory, &QTimer::timeout, this, &FormTarvelo::TimerMemoryTick);
   connect(TimerCPU, &QTimer::timeout, this, &FormTarvelo::TimerCPUTick);
@@ -338,9 +345,11 @@ void FormTarvelo::StartTimers() {
     adWaitsForShow_ = !isVisible();
     if (!adWaitsForShow_) TimerAd->start();
   }
-  // The diagram samples once a second too. Started with the others, it settles
-  // on the same moments, and the program wakes once a second for all of them.
-  if (QTimer* sampler = PictureState->CpuMonitorState->Timer1(); sampler->isActive()) sampler->start();
+  // The diagram samples once a second too: on the same whole seconds.
+  if (QTimer* sampler = PictureState->CpuMonitorState->Timer1(); sampler->isActive()) {
+    sampler->setTimerType(Qt::VeryCoarseTimer);
+    sampler->start();
+  }
   timersStarted_ = true;
   UpdateDisplayTimers();
 }

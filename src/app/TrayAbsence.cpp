@@ -10,6 +10,8 @@ TrayAbsence::TrayAbsence(QWidget& window, std::function<bool()> hostAvailable, Q
     : QObject(parent), window_(window), hostAvailable_(std::move(hostAvailable)), watch_(new QTimer(this)) {
   setObjectName("TrayAbsence");
   watch_->setInterval(kWatchIntervalMs);
+  // On the turn of a second, with the program's other once-a-second timers.
+  watch_->setTimerType(Qt::VeryCoarseTimer);
   connect(watch_, &QTimer::timeout, this, [this] {
     if (window_.isVisible()) {
       watch_->stop();  // shown again by other means

@@ -267,10 +267,15 @@ TEST_F(FormTarveloTest, StartUpOpensCentredOnTheStatusPageWithEveryTimer) {
   }
   EXPECT_TRUE(form.TimerOnTimeState->IsActive());
   EXPECT_EQ(form.TimerOnTimeState->Interval(), std::chrono::milliseconds(20));
-  // The diagram's sampling keeps step with the once-a-second timers.
+  // The diagram's sampling, the tray's frames and the release countdown fall
+  // due together on whole seconds: one wake-up for all three.
   QTimer* sampler = form.PictureState->CpuMonitorState->Timer1();
   ASSERT_TRUE(sampler->isActive());
+  for (QTimer* t : {sampler, form.TimerMemory, form.TimerTrayIcon}) {
+    EXPECT_EQ(t->timerType(), Qt::VeryCoarseTimer) << t->objectName().toStdString();
+  }
   EXPECT_NEAR(sampler->remainingTime(), form.TimerMemory->remainingTime(), 20);
+  EXPECT_NEAR(form.TimerTrayIcon->remainingTime(), form.TimerMemory->remainingTime(), 20);
   // The clock wakes at the turn of each second rather than ten times a second.
   EXPECT_TRUE(form.TimerState->isActive());
   EXPECT_EQ(form.TimerState->timerType(), Qt::PreciseTimer);
