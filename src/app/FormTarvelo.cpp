@@ -317,18 +317,22 @@ void FormTarvelo::InitialiseChrome() {
 void FormTarvelo::TimerProcessTick() { PictureProcess->TimerProcessTick(); }
 
 // The first fill of the process list, as "Refresh" does it. The snapshot is
-// taken now; the rows reach the view when the CPU page is first built. A
-// start hidden in the tray takes it then: nobody can see the list before.
+// taken as soon as the window is up (reading every process would hold up its
+// first showing); the rows reach the view when the CPU page is first built,
+// which takes them itself if it comes first. A start hidden in the tray
+// leaves it to that page: nobody can see the list before.
 void FormTarvelo::RefreshProcessList() {
   if (PictureCPU != nullptr) {
     PictureCPU->Refresh();
     return;
   }
-  if (hiddenAtStart_) {
-    listFillWaits_ = true;
-    return;
-  }
-  startProcessRows_ = LoadProcessList(*platform_.processTable);
+  listFillWaits_ = true;
+  if (hiddenAtStart_) return;
+  QTimer::singleShot(0, this, [this] {
+    if (!listFillWaits_ || exiting_) return;
+    startProcessRows_ = LoadProcessList(*platform_.processTable);
+    listFillWaits_ = false;
+  });
 }
 
 // Starts acting on the tray icon's clicks.

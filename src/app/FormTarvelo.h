@@ -192,8 +192,9 @@ class FormTarvelo : public QWidget {
   std::unique_ptr<PagesLogic> pagesLogic_;
   // The start-up list fill, kept for the CPU page until it is built.
   std::optional<std::vector<ProcessRow>> startProcessRows_;
-  // A start hidden in the tray leaves the list fill to the CPU page's first
-  // showing, and the advertisement's polls to the window's.
+  // The start-up list fill is still to be taken: right after the window
+  // shows, or, for a start hidden in the tray, by the CPU page's first
+  // showing. (The advertisement's polls wait for the window's.)
   bool listFillWaits_ = false;
   bool adWaitsForShow_ = false;
   PageId visiblePage_ = PageId::State;

@@ -342,6 +342,9 @@ TEST_F(FormTarveloTest, CpuAndAboutPagesAreBuiltWhenFirstShown) {
   for (const char* page : {"PictureCPU", "PictureAbout"}) {
     EXPECT_EQ(form.findChild<QWidget*>(page), nullptr) << page;
   }
+  EXPECT_EQ(fake.processes->snapshots, 0) << "the window shows before every process is read";
+  QCoreApplication::processEvents();  // the start-up's last step, once the window is up
+  EXPECT_EQ(fake.processes->snapshots, 1);
   // The list shows the start-up fill, as if the page had been there all along.
   fake.processes->processes = {{10, "editor", "/usr/bin/editor"}, {11, "viewer", "/usr/bin/viewer"}};
   form.ShowPage(PageId::CPU);

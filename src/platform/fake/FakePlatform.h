@@ -101,10 +101,13 @@ class FakePrivileges final : public Privileges {
   bool granted = false;
 };
 
-// A process table set by the test; each Modules() is counted.
+// A process table set by the test; each Snapshot() and Modules() is counted.
 class FakeProcessTable final : public ProcessTable {
  public:
-  std::vector<ProcessEntry> Snapshot() override { return processes; }
+  std::vector<ProcessEntry> Snapshot() override {
+    ++snapshots;
+    return processes;
+  }
   std::vector<std::string> Modules(ProcessId pid) override {
     ++moduleReads;
     const auto it = modules.find(pid);
@@ -112,6 +115,7 @@ class FakeProcessTable final : public ProcessTable {
   }
   std::vector<ProcessEntry> processes;
   std::map<ProcessId, std::vector<std::string>> modules;
+  int snapshots = 0;
   int moduleReads = 0;
 };
 
