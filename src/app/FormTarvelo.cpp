@@ -129,9 +129,10 @@ void FormTarvelo::BuildNavigation() {
       entry.image[selected]->setCursor(Qt::PointingHandCursor);
       connect(entry.image[selected], &Picture::Clicked, this, [this, page] { ShowPage(page); });
     }
-    entry.label = new Label(this, info.label, info.caption, kNavigationLabelLeft, info.labelTop);
+    entry.label = new Label(this, info.label, QString(), kNavigationLabelLeft, info.labelTop);
     entry.label->setFont(widgets::Verdana(8.25, true));
     entry.label->SetColor(Qt::white);
+    entry.label->SetCaption(info.caption);  // laid out once, in its own font
     entry.label->setCursor(Qt::PointingHandCursor);
     connect(entry.label, &Label::Clicked, this, [this, page = info.id] { ShowPage(page); });
   }

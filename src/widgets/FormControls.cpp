@@ -35,10 +35,13 @@ QRect RectOf(const form::Control& control) {
 }
 
 Label* MakeLabel(QWidget* parent, const form::Control& control) {
-  auto* label = new Label(parent, control.name, TextOf(control), control.left, control.top);
+  // The text comes last, once the font and the size are set: each label lays
+  // its text out once rather than once per setting.
+  auto* label = new Label(parent, control.name, QString(), control.left, control.top);
   if (control.font) label->setFont(FontOf(*control.font));
   if (control.color) label->SetColor(ColorOf(*control.color));
   if (control.width > 0) label->SetFixedSizeTwips(control.width, control.height, control.wrap);
+  label->SetCaption(TextOf(control));
   return Finish(label, control);
 }
 
