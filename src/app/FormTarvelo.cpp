@@ -211,7 +211,7 @@ void FormTarvelo::BuildTimers() {
   // second, so the text changes on time with one wake-up a second.
   TimerState->setTimerType(Qt::PreciseTimer);
   // The release countdown and the tray's frames (and the diagram's sampling,
-  // see StartTimers) need no moment within the second: they fall due on the
+  // see CpuMonitor) need no moment within the second: they fall due on the
   // same whole seconds of the system's steady clock and wake the program once
   // for all of them. Qt's default coarse timers would settle the 1000 ms ones
   // on a half second and keep the 990 ms one at whatever phase it started
@@ -350,11 +350,9 @@ void FormTarvelo::StartTimers() {
     adWaitsForShow_ = !isVisible();
     if (!adWaitsForShow_) TimerAd->start();
   }
-  // The diagram samples once a second too: on the same whole seconds.
-  if (QTimer* sampler = PictureState->CpuMonitorState->Timer1(); sampler->isActive()) {
-    sampler->setTimerType(Qt::VeryCoarseTimer);
-    sampler->start();
-  }
+  // The diagram samples once a second too. Started again with the others, its
+  // first sample falls due with theirs as well.
+  if (QTimer* sampler = PictureState->CpuMonitorState->Timer1(); sampler->isActive()) sampler->start();
   timersStarted_ = true;
   UpdateDisplayTimers();
 }

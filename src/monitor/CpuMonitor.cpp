@@ -67,8 +67,16 @@ void CpuMonitor::SetTimerEnabled(bool enabled) {
   timerEnabled_ = enabled;
   // An interval of 0 means a timer that does not fire, not one that fires
   // whenever the event loop is idle.
-  if (enabled && interval_ > 0) timer1_->start(interval_);
-  else timer1_->stop();
+  if (enabled && interval_ > 0) {
+    // An interval of whole seconds needs no moment within the second: the
+    // samples fall due on the same whole seconds as the program's other
+    // once-a-second timers, and share their wake-up. A shorter or uneven one
+    // keeps its own pace.
+    timer1_->setTimerType(interval_ % 1000 == 0 ? Qt::VeryCoarseTimer : Qt::CoarseTimer);
+    timer1_->start(interval_);
+  } else {
+    timer1_->stop();
+  }
 }
 
 void CpuMonitor::RaisePropertyChanged(std::string_view name) {

@@ -29,6 +29,8 @@ TEST_F(CpuMonitorWidget, StatusPageShowsTheDiagramAtItsPlace) {
   EXPECT_EQ(monitor->geometry(), QRect(48, 224, 417, 57));
   EXPECT_EQ(monitor->Timer1()->interval(), 1000);
   EXPECT_TRUE(monitor->Timer1()->isActive());
+  // Once a second: on whole seconds, with the program's other such timers.
+  EXPECT_EQ(monitor->Timer1()->timerType(), Qt::VeryCoarseTimer);
 
   const QImage image = page.grab().toImage();
   const QPoint origin = monitor->geometry().topLeft();
@@ -82,6 +84,8 @@ TEST_F(CpuMonitorWidget, TimerFollowsTheIntervalAndEnabledState) {
   EXPECT_FALSE(monitor.Model().SetUpdateInterval(-1));
   EXPECT_TRUE(monitor.Model().SetUpdateInterval(40));
   EXPECT_TRUE(monitor.Timer1()->isActive());
+  // Whole seconds would round 40 ms up to a second.
+  EXPECT_EQ(monitor.Timer1()->timerType(), Qt::CoarseTimer) << "a pace under a second keeps its own";
   monitor.Model().SetEnabled(true);
   EXPECT_TRUE(monitor.isEnabled());
   ASSERT_EQ(changes.size(), 3);
