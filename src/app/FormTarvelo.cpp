@@ -145,6 +145,8 @@ void FormTarvelo::BuildPages() {
                                    *booster_, *platform_.privileges);
   connect(PictureProcess, &ProcessPage::Boosted, PictureState, &StatusPage::ShowBoost);
   connect(PictureProcess, &ProcessPage::FasterMeasured, PictureState, &StatusPage::ShowFasterFigure);
+  // Turned on, the booster's ticks come again; turned off, they may rest.
+  connect(PictureProcess->CheckNowImproveProcess, &QCheckBox::toggled, this, &FormTarvelo::PaceBooster);
   PictureMemory = new MemoryPage(this, size(PageId::Memory).first, size(PageId::Memory).second, settings_);
   connect(PictureMemory->CommandFreeMemory, &button::Command::Click, this, &FormTarvelo::CommandFreeMemoryClick);
   PictureSetting = new SettingPage(this, size(PageId::Setting).first, size(PageId::Setting).second, startOptions_);
@@ -203,7 +205,7 @@ void FormTarvelo::BuildTimers() {
             Qt::QueuedConnection);
       });
   TimerMemory = timer("TimerMemory", 1000);
-  TimerProcess = timer("TimerProcess", 900);
+  TimerProcess = timer("TimerProcess", static_cast<int>(ProcessPageLogic::kTickInterval.count()));
   TimerCPU = timer("TimerCPU", 1100);
   TimerState = timer("TimerState", 100);
   TimerTrayIcon = timer("TimerTrayIcon", 990);
@@ -220,7 +222,13 @@ void FormTarvelo::BuildTimers() {
 
   connect(TimerMemory, &QTimer::timeout, this, &FormTarvelo::TimerMemoryTick);
   connect(TimerCPU, &QTimer::timeout, this, &FormTarvelo::TimerCPUTick);
-  connect(TimerProcess, &QTimer::timeout, this, &FormTarvelo::TimerProcessTick);
+  connect(TimerProcess, &QTimer::timeout, this, [this] {
+    // Back at its pace after a wait that put it in step again.
+    const int interval = static_cast<int>(ProcessPageLogic::kTickInterval.count());
+    if (TimerProcess->interval() != interval) TimerProcess->setInterval(interval);
+    TimerProcessTick();
+    PaceBooster();
+  });
   connect(TimerState, &QTimer::timeout, this, &FormTarvelo::TimerStateTick);
 }
 
@@ -344,6 +352,7 @@ void FormTarvelo::AddTrayIcon() { tray_->Icon().AddTrayIcon(); }
 
 void FormTarvelo::StartTimers() {
   for (QTimer* timer : {TimerMemory, TimerProcess, TimerTrayIcon}) timer->start();
+  boosterStart_ = ProcessPageLogic::Clock::now();
   // The banner is seen only in the window: a start hidden in the tray polls
   // (and looks up the site's name) first when the window shows.
   if (adBanner_ != nullptr) {
@@ -355,6 +364,19 @@ void FormTarvelo::StartTimers() {
   if (QTimer* sampler = PictureState->CpuMonitorState->Timer1(); sampler->isActive()) sampler->start();
   timersStarted_ = true;
   UpdateDisplayTimers();
+  PaceBooster();
+}
+
+void FormTarvelo::PaceBooster() {
+  if (!timersStarted_ || exiting_) return;
+  const bool wanted = PictureProcess->Logic().TicksWanted();
+  if (wanted == TimerProcess->isActive()) return;
+  if (!wanted) {
+    TimerProcess->stop();
+    return;
+  }
+  const auto wait = ProcessPageLogic::WaitInStep(boosterStart_, ProcessPageLogic::Clock::now());
+  TimerProcess->start(static_cast<int>(wait.count()));
 }
 
 bool FormTarvelo::WindowOnScreen() const { return isVisible() && !isMinimized(); }

@@ -9,6 +9,7 @@
 #include "app/ChromeButton.h"
 #include "app/ModuleAutorun.h"
 #include "app/PagesLogic.h"
+#include "boost/ProcessPageLogic.h"
 #include "common/Pages.h"
 #include "settings/Settings.h"
 #include "cpulimit/CpuLimitControl.h"
@@ -162,6 +163,8 @@ class FormTarvelo : public QWidget {
   // what they feed can be seen; each catches up at once when it starts again.
   void UpdateDisplayTimers();
   bool WindowOnScreen() const;
+  // TimerProcess runs while its ticks can do anything, in step with its start.
+  void PaceBooster();
   void PlaceBuiltPage(PageId page, QWidget* panel);
 
   void TimerStateTick();
@@ -199,6 +202,7 @@ class FormTarvelo : public QWidget {
   bool adWaitsForShow_ = false;
   PageId visiblePage_ = PageId::State;
   bool timersStarted_ = false;
+  ProcessPageLogic::Clock::time_point boosterStart_;  // when TimerProcess first started
   bool hiddenAtStart_ = false;
   bool exiting_ = false;
 };

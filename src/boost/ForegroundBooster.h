@@ -69,6 +69,10 @@ class ForegroundBooster {
   // the measurement after the last boost completes (see FasterFigure).
   std::optional<std::string> PollFigure() { return figure_.Poll(); }
 
+  // Whether a tick would do anything with the booster off: finish a change
+  // the system made wait, or go on measuring after the last boost.
+  bool WorkLeft() const { return priorities_.HasDeferredChanges() || figure_.Measuring(); }
+
   // Puts back everything the booster changed and still holds: the weight each
   // unit had before, and Normal for the processes it raised that still have
   // the class it gave them. Runs at the end of the program (and on

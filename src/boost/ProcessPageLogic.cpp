@@ -47,6 +47,16 @@ ProcessPageLogic::TickNews ProcessPageLogic::Tick() {
   return news;
 }
 
+bool ProcessPageLogic::TicksWanted() const { return Enabled() || booster_.WorkLeft(); }
+
+std::chrono::milliseconds ProcessPageLogic::WaitInStep(Clock::time_point start, Clock::time_point now) {
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  if (now <= start) return duration_cast<milliseconds>(start - now) + kTickInterval;
+  const auto intoTick = duration_cast<milliseconds>(now - start) % kTickInterval;
+  return kTickInterval - intoTick;
+}
+
 void ProcessPageLogic::ShowBoost(const Boost& boost) {
   view_.SetText("LabelNowImproveProcess", boost.title);
   // The whole title for whoever points at it: a long one is cut off.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ struct Boost;
 // changes it.
 class ProcessPageLogic {
  public:
+  using Clock = std::chrono::steady_clock;
+  // TimerProcess's interval.
+  static constexpr std::chrono::milliseconds kTickInterval{900};
+
   // What a tick brought for the Status page.
   struct TickNews {
     std::optional<std::string> boostedTitle;  // a window's process was raised
@@ -45,6 +50,16 @@ class ProcessPageLogic {
 
   // One TimerProcess tick.
   TickNews Tick();
+
+  // Whether a tick can do anything now: the booster is on, or its last boost
+  // left work (a change the system made wait, the figure being measured).
+  // With the booster off a tick does nothing at all, so while this is false
+  // TimerProcess may rest rather than wake the program every 900 ms.
+  bool TicksWanted() const;
+  // The wait from now until the next tick of a TimerProcess started at start
+  // and never stopped (1 ms to kTickInterval): a timer that rested starts
+  // again in step with the ticks it left out.
+  static std::chrono::milliseconds WaitInStep(Clock::time_point start, Clock::time_point now);
 
   // Reads again what LabelBoostNotice says and whether "Allow…" shows: the
   // right to raise priorities may have come or gone outside the program.

@@ -40,6 +40,8 @@ class ProcessPriorities {
   // rate-limited autogroup change). Meant to be called at every booster tick;
   // costs nothing when nothing waits.
   virtual void CompleteDeferredChanges() {}
+  // Whether a change still waits for CompleteDeferredChanges.
+  virtual bool HasDeferredChanges() const { return false; }
 };
 
 }  // namespace platform

@@ -58,7 +58,10 @@ WinPageBehaviour::WinPageBehaviour(HWND mainWindow, WinPages& pages, platform::P
   winui::FormPanel& processPage = pages.Page(PageId::Process);
   processPage.OnNotified([this](const form::Control& control, UINT code) {
     const std::string_view name = control.name;
-    if (name == "CheckNowImproveProcess" && code == BN_CLICKED) process_.SwitchClicked();
+    if (name == "CheckNowImproveProcess" && code == BN_CLICKED) {
+      process_.SwitchClicked();
+      PaceBooster();
+    }
     if (name == "ComboSpeed" && code == CBN_SELCHANGE) process_.LevelChosen();
   });
   winui::FormPanel& memoryPage = pages.Page(PageId::Memory);
@@ -107,12 +110,15 @@ bool WinPageBehaviour::Load() {
   cpuLimits_.LiftLeftovers();
   const bool hidden = pagesLogic_.LoadSettings(startOptions_, pages_.Page(PageId::Setting));
   // One booster tick before the window shows, then the process list.
-  OnTimer(kTimerProcess);
+  BoosterTick();
   cpu_.Refresh();
-  ::SetTimer(window_, kTimerProcess, 900, nullptr);
+  boosterStart_ = ProcessPageLogic::Clock::now();
+  ::SetTimer(window_, kTimerProcess, static_cast<UINT>(ProcessPageLogic::kTickInterval.count()), nullptr);
+  boosterRuns_ = true;
   ::SetTimer(window_, kTimerMemory, 1000, nullptr);
   ::SetTimer(window_, kTimerCPU, 1100, nullptr);
   UpdateDisplayTimers();
+  PaceBooster();
   return hidden;
 }
 
@@ -121,12 +127,14 @@ bool WinPageBehaviour::OnTimer(UINT_PTR id) {
     case kTimerState:
       if (displayTimers_) ShowTime();
       return true;
-    case kTimerProcess: {
-      const ProcessPageLogic::TickNews news = process_.Tick();
-      if (news.boostedTitle) status_.ShowBoost(*news.boostedTitle);
-      if (news.fasterFigure) status_.ShowFasterFigure(*news.fasterFigure);
+    case kTimerProcess:
+      if (boosterOffPace_) {  // back at its pace after a wait that put it in step again
+        ::SetTimer(window_, kTimerProcess, static_cast<UINT>(ProcessPageLogic::kTickInterval.count()), nullptr);
+        boosterOffPace_ = false;
+      }
+      BoosterTick();
+      PaceBooster();
       return true;
-    }
     case kTimerMemory:
       pagesLogic_.TimerMemoryTick();
       return true;
@@ -139,6 +147,28 @@ bool WinPageBehaviour::OnTimer(UINT_PTR id) {
     default:
       return false;
   }
+}
+
+void WinPageBehaviour::BoosterTick() {
+  const ProcessPageLogic::TickNews news = process_.Tick();
+  if (news.boostedTitle) status_.ShowBoost(*news.boostedTitle);
+  if (news.fasterFigure) status_.ShowFasterFigure(*news.fasterFigure);
+}
+
+// The booster's timer runs while its ticks can do anything, in step with its
+// start (see ProcessPageLogic::TicksWanted).
+void WinPageBehaviour::PaceBooster() {
+  if (ending_) return;
+  const bool wanted = process_.TicksWanted();
+  if (wanted == boosterRuns_) return;
+  boosterRuns_ = wanted;
+  if (!wanted) {
+    ::KillTimer(window_, kTimerProcess);
+    return;
+  }
+  const auto wait = ProcessPageLogic::WaitInStep(boosterStart_, ProcessPageLogic::Clock::now());
+  ::SetTimer(window_, kTimerProcess, static_cast<UINT>(wait.count()), nullptr);
+  boosterOffPace_ = true;
 }
 
 void WinPageBehaviour::PageShown(PageId page) {

@@ -63,6 +63,8 @@ class WinPageBehaviour : private CpuPageHost {
   void End();
 
  private:
+  void BoosterTick();
+  void PaceBooster();
   void ShowTime();
   void ShowMemoryFigures();
   void ClearRowIcons() override;
@@ -91,6 +93,9 @@ class WinPageBehaviour : private CpuPageHost {
   std::unordered_map<std::string, int> imageOfPath_;
   bool ending_ = false;
   bool displayTimers_ = false;  // the clock and the figures run
+  ProcessPageLogic::Clock::time_point boosterStart_;  // when the booster's timer first started
+  bool boosterRuns_ = false;     // the booster's timer is set
+  bool boosterOffPace_ = false;  // set to the wait that puts it in step, not to its interval
 };
 
 }  // namespace tarvelo::winapp

@@ -247,6 +247,7 @@ TEST_F(FormTarveloTest, ExitProgramEndsTheEventLoopWithStatusZero) {
 }
 
 TEST_F(FormTarveloTest, StartUpOpensCentredOnTheStatusPageWithEveryTimer) {
+  fake.settings->Set("Process", "EnableImproveProcess", "1");  // the booster's timer rests while it is off
   form.ShowPage(PageId::About);
   ASSERT_TRUE(form.Load());
   EXPECT_TRUE(form.isVisible());
@@ -363,6 +364,7 @@ TEST_F(FormTarveloTest, CpuAndAboutPagesAreBuiltWhenFirstShown) {
 
 // The timers that only feed labels run while those labels can be seen.
 TEST_F(FormTarveloTest, DisplayTimersRunOnlyForTheShownPageOfAShownWindow) {
+  fake.settings->Set("Process", "EnableImproveProcess", "1");
   ASSERT_TRUE(form.Load());
   const struct {
     PageId page;
@@ -429,7 +431,8 @@ TEST_F(FormTarveloTest, AHiddenStartLeavesTheBannerAndTheListToTheirFirstShowing
   ASSERT_TRUE(form.Load());
   ASSERT_FALSE(form.isVisible());
   EXPECT_FALSE(form.TimerAd->isActive());
-  for (QTimer* t : {form.TimerMemory, form.TimerProcess, form.TimerTrayIcon}) {
+  EXPECT_FALSE(form.TimerProcess->isActive()) << "the booster is off";
+  for (QTimer* t : {form.TimerMemory, form.TimerTrayIcon}) {
     EXPECT_TRUE(t->isActive()) << t->objectName().toStdString();
   }
 

@@ -122,7 +122,7 @@ TEST_F(SettingPageTest, StoredOptionsStartHiddenWithOnlyTheIconAndTheEntryInLine
   ASSERT_TRUE(form->Load());
   EXPECT_FALSE(form->isVisible());
   EXPECT_TRUE(form->findChild<TrayController*>()->SystemTrayIcon()->isVisible());
-  EXPECT_TRUE(form->TimerProcess->isActive());
+  EXPECT_TRUE(form->TimerTrayIcon->isActive());
   EXPECT_TRUE(Find<widgets::CheckBox>("CheckAutoRun")->isChecked());
   EXPECT_TRUE(Find<widgets::CheckBox>("CheckAutoMin")->isChecked());
   EXPECT_NE(Entry().find("\nExec=\"" + platform::ExecutablePath() + "\"\n"), std::string::npos);

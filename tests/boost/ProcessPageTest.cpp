@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include <QHeaderView>
 #include <QTest>
 #include <QTextDocument>
@@ -220,6 +222,62 @@ TEST_F(ProcessPageTest, OffStaysQuietAndTheStatusPageKeepsNone) {
   EXPECT_EQ(Status().LabelStateNowImproving->text(), "None");
   EXPECT_EQ(Status().LabelSpeed->text(), "0%");
   EXPECT_TRUE(fake.priorities->changes.empty());
+}
+
+// Off, a tick does nothing at all: the timer rests instead of waking the
+// program every 900 ms, and runs while the booster is on or its last boost
+// left work (the figure under measurement, a change the system made wait).
+TEST_F(ProcessPageTest, TheTimerRestsWhileItsTicksCanDoNothing) {
+  AddWindow(0x10, "Editor", 10);
+  fake.windows->front = 0x10;
+  platform::fake::FakeSchedulerStats& stats = *fake.schedulerStats;
+  stats.processes[10] = {{10, {}}};
+  Start();
+  QTimer* timer = form->TimerProcess;
+  EXPECT_FALSE(timer->isActive());
+
+  widgets::CheckBox* check = Page().CheckNowImproveProcess;
+  check->click();
+  ASSERT_TRUE(timer->isActive()) << "turned on, the ticks come again";
+  EXPECT_GT(timer->remainingTime(), 0);
+  EXPECT_LE(timer->remainingTime(), 900);
+  Tick();
+  EXPECT_EQ(timer->interval(), 900) << "back at its pace after the first tick";
+  ASSERT_EQ(Page().ListViewHistory->RowCount(), 1);
+
+  check->click();
+  EXPECT_TRUE(timer->isActive()) << "off, it ticks on while Editor's figure is measured";
+  stats.now += 2'000'000'000;
+  stats.stallUs = 1'000'000;
+  stats.processes[10] = {{10, {500'000'000, 0}}};
+  Tick();
+  EXPECT_EQ(Status().LabelSpeed->text(), "100%");
+  EXPECT_FALSE(timer->isActive());
+
+  fake.priorities->deferredWaiting = true;
+  check->click();
+  check->click();
+  EXPECT_TRUE(timer->isActive()) << "off, it ticks on while a change waits";
+  const int completions = fake.priorities->deferredCompletions;
+  fake.priorities->deferredWaiting = false;
+  Tick();
+  EXPECT_EQ(fake.priorities->deferredCompletions, completions + 1);
+  EXPECT_FALSE(timer->isActive());
+  EXPECT_EQ(Page().ListViewHistory->RowCount(), 1);
+}
+
+// A timer that rested starts again on the moments of one that never stopped.
+TEST(ProcessPageLogicTest, WaitInStepLandsOnTheTicksOfTheTimerSinceItsStart) {
+  using namespace std::chrono_literals;
+  const ProcessPageLogic::Clock::time_point start{100s};
+  const struct {
+    std::chrono::milliseconds sinceStart;
+    std::chrono::milliseconds wait;
+  } cases[] = {{0ms, 900ms}, {1ms, 899ms}, {899ms, 1ms}, {900ms, 900ms}, {9450ms, 450ms}, {3'600'001ms, 899ms}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProcessPageLogic::WaitInStep(start, start + c.sinceStart), c.wait) << c.sinceStart.count();
+  }
+  EXPECT_EQ(ProcessPageLogic::WaitInStep(start, start - 50ms), 950ms) << "the first tick is 900 ms after start";
 }
 
 TEST_F(ProcessPageTest, NoticeSaysWhatToDoWhileEnabledWithoutTheRight) {

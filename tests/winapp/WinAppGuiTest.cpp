@@ -488,13 +488,16 @@ TEST_F(WinAppGuiTest, EachPageLooksLikeTheQtRenderingOfItsForms) {
   }
 }
 
-// Switched on, the booster logs the window that comes to the front with the
-// priority class its process reads back.
+// Switched on by the user, the booster logs the window that comes to the
+// front with the priority class its process reads back. (Off at start, its
+// timer rests: the switch starts it again.)
 TEST_F(WinAppGuiTest, TheBoosterLogsTheWindowInFrontWithThePriorityItReadsBack) {
-  WriteFile(config.File("Config.ini"), "[Process]\r\nEnableImproveProcess=1\r\nImproveSpeed=High\r\n");
+  WriteFile(config.File("Config.ini"), "[Process]\r\nEnableImproveProcess=0\r\nImproveSpeed=High\r\n");
   Tarvelo tarvelo(TarveloExe(), config.Path());
   Start(tarvelo);
   const HWND window = tarvelo.MainWindow();
+  ::SendMessageA(PageControl(window, PageId::Process, "CheckNowImproveProcess"), BM_CLICK, 0, 0);
+  EXPECT_NE(ReadFile(config.File("Config.ini")).find("EnableImproveProcess=1"), std::string::npos);
   HWND front = ::CreateWindowExA(0, "STATIC", "Tarvelo test window in front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
                                  10, 300, 200, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
   const HWND log = PageControl(window, PageId::Process, "ListViewHistory");

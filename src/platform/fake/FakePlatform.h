@@ -268,6 +268,7 @@ class FakeProcessPriorities final : public ProcessPriorities {
   }
   bool MayRaiseTo(PriorityClass) const override { return mayRaise; }
   void CompleteDeferredChanges() override { ++deferredCompletions; }
+  bool HasDeferredChanges() const override { return deferredWaiting; }
 
   ProcessId self = 4242;
   std::map<ProcessId, PriorityClass> classes{{4242, PriorityClass::Normal}};
@@ -276,6 +277,7 @@ class FakeProcessPriorities final : public ProcessPriorities {
   std::vector<std::pair<ProcessId, PriorityClass>> changes;
   bool mayRaise = true;
   int deferredCompletions = 0;
+  bool deferredWaiting = false;  // a change the system made wait
 };
 
 // Units of a user manager: which unit holds which process, each unit's

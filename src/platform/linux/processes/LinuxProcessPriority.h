@@ -34,6 +34,7 @@ class LinuxProcessPriorities final : public ProcessPriorities {
   // in a row (the previous process back to Normal, the new one raised), so a
   // refused change waits here for the next tick.
   void CompleteDeferredChanges() override;
+  bool HasDeferredChanges() const override { return !deferred_.empty(); }
 
   // Autogroup changes waiting for the next tick, by autogroup name.
   std::size_t DeferredChanges() const { return deferred_.size(); }
