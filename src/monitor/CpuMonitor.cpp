@@ -89,8 +89,12 @@ void CpuMonitor::Present() { update(); }
 void CpuMonitor::RaiseUpdate(const SystemLevelsReport& report) {
   if (lastReport_ != report) {
     lastReport_ = report;
-    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
+    // Told to a screen reader only: without one, Qt would still build the
+    // diagram's accessible object for each event.
+    if (QAccessible::isActive()) {
+      QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+      QAccessible::updateAccessibility(&changed);
+    }
   }
   const SystemLevels& l = report.sample;
   emit Update(report.CPULoadPercent, report.MemoryLoadPercent, l.PhysicalMemoryTotal, l.PhysicalMemoryAvailable,
