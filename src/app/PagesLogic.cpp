@@ -34,7 +34,9 @@ void PagesLogic::AutoRelease() {
 }
 
 void PagesLogic::TimerMemoryTick() {
-  if (autoRelease_.Tick(memory_.Interval(), memory_.AutoReleaseEnabled())) AutoRelease();
+  // The interval matters only while the release is on: off, its list is not read.
+  const bool enabled = memory_.AutoReleaseEnabled();
+  if (autoRelease_.Tick(enabled ? memory_.Interval() : std::string(), enabled)) AutoRelease();
 }
 
 void PagesLogic::TimerCPUTick() {
