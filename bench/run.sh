@@ -108,23 +108,29 @@ idle_rounds() {  # idle_rounds shown|hidden|first
     local t=$!
     "$bin/bare_window" "${bare_args[@]}" >/dev/null 2>&1 &
     local b=$!
+    # The same bare window changing once a second what Tarvelo changes on
+    # screen each second: the least that showing those changes costs.
+    "$bin/bare_window" --ticking "${bare_args[@]}" >/dev/null 2>&1 &
+    local k=$!
     # While the window shows, its memory figures are read every 20 ms: the
     # bare loop that does only that runs beside it as the floor.
     local f=""
     if [ "$state" = shown ]; then "$bin/meminfo_loop" & f=$!; fi
     sleep "$settle"
-    local tc0 bc0 tw0 bw0 fc0=0 tc1 bc1 tw1 bw1 fc1=0
-    tc0=$(cpu_ns $t); bc0=$(cpu_ns $b); tw0=$(wakeups $t); bw0=$(wakeups $b)
+    local tc0 bc0 tw0 bw0 fc0=0 kc0 kw0 tc1 bc1 tw1 bw1 fc1=0 kc1 kw1
+    tc0=$(cpu_ns $t); bc0=$(cpu_ns $b); tw0=$(wakeups $t); bw0=$(wakeups $b); kc0=$(cpu_ns $k); kw0=$(wakeups $k)
     [ -z "$f" ] || fc0=$(cpu_ns $f)
     sleep "$seconds"
-    tc1=$(cpu_ns $t); bc1=$(cpu_ns $b); tw1=$(wakeups $t); bw1=$(wakeups $b)
+    tc1=$(cpu_ns $t); bc1=$(cpu_ns $b); tw1=$(wakeups $t); bw1=$(wakeups $b); kc1=$(cpu_ns $k); kw1=$(wakeups $k)
     [ -z "$f" ] || fc1=$(cpu_ns $f)
     alive $t tarvelo
     alive $b bare_window
+    alive $k "bare_window --ticking"
     echo "$((tc1 - tc0)) $((bc1 - bc0)) $((tw1 - tw0)) $((bw1 - bw0))" \
-      "$(memory_kb $t Rss) $(memory_kb $b Rss) $(memory_kb $t Pss) $(memory_kb $b Pss) $((fc1 - fc0))" >> "$out"
-    kill -TERM $t $b $f
-    wait $t $b $f 2>/dev/null || true
+      "$(memory_kb $t Rss) $(memory_kb $b Rss) $(memory_kb $t Pss) $(memory_kb $b Pss) $((fc1 - fc0))" \
+      "$((kc1 - kc0)) $((kw1 - kw0))" >> "$out"
+    kill -TERM $t $b $k $f
+    wait $t $b $k $f 2>/dev/null || true
     echo "  idle $state round $round/$rounds" >&2
   done
 }
@@ -141,6 +147,12 @@ idle_rows() {  # idle_rows shown|hidden|first CPU_TARGET WAKEUP_TARGET
   bw=$(awk -v s="$idle_seconds" '{ print $4 / s }' "$f" | median)
   excess_row "idle CPU, $label (% of a core)" "$(printf %.3f%% "$tp")" "$(printf %.3f%% "$bp")" "$f.cpu" " %" "$2"
   excess_row "wake-ups/s, $label" "$(printf %.1f "$tw")" "$(printf %.1f "$bw")" "$f.wake" "/s" "$3"
+  if [ "$state" != shown ]; then  # hidden, the changing bare window steps its tray frame only
+    awk -v s="$idle_seconds" '{ print 100 * ($10 - $2) / (s * 1e9) }' "$f" > "$f.ticking"
+    excess_row "  bare window stepping its tray frame" \
+      "$(awk -v s="$idle_seconds" '{ print 100 * $10 / (s * 1e9) }' "$f" | median | xargs printf %.3f%%)" \
+      "$(printf %.3f%% "$bp")" "$f.ticking" " %" "-"
+  fi
 }
 
 floor_row() {
@@ -150,6 +162,16 @@ floor_row() {
     "$(awk -v s="$idle_seconds" '{ print 100 * $1 / (s * 1e9) }' "$f" | median | xargs printf %.3f%%)" \
     "$(awk -v s="$idle_seconds" '{ print 100 * ($2 + $9) / (s * 1e9) }' "$f" | median | xargs printf %.3f%%)" \
     "$f.floor" " %" "<= 0.10 %"
+  awk -v s="$idle_seconds" '{ print 100 * ($10 - $2) / (s * 1e9) }' "$f" > "$f.ticking"
+  excess_row "  bare window changing what Tarvelo changes" \
+    "$(awk -v s="$idle_seconds" '{ print 100 * $10 / (s * 1e9) }' "$f" | median | xargs printf %.3f%%)" \
+    "$(awk -v s="$idle_seconds" '{ print 100 * $2 / (s * 1e9) }' "$f" | median | xargs printf %.3f%%)" \
+    "$f.ticking" " %" "-"
+  awk -v s="$idle_seconds" '{ print 100 * ($1 - $10 - $9) / (s * 1e9) }' "$f" > "$f.beyond"
+  excess_row "  Tarvelo above that window + floor" \
+    "$(awk -v s="$idle_seconds" '{ print 100 * $1 / (s * 1e9) }' "$f" | median | xargs printf %.3f%%)" \
+    "$(awk -v s="$idle_seconds" '{ print 100 * ($10 + $9) / (s * 1e9) }' "$f" | median | xargs printf %.3f%%)" \
+    "$f.beyond" " %" "-"
   excess_row "  the floor alone: 20 ms meminfo loop" \
     "$(awk -v s="$idle_seconds" '{ print 100 * $9 / (s * 1e9) }' "$f" | median | xargs printf %.3f%%)" "-" \
     <(awk -v s="$idle_seconds" '{ print 100 * $9 / (s * 1e9) }' "$f") " %" "-"
@@ -239,7 +261,10 @@ echo "Baselines: the bare tray window (a QWidget of the same size that draws one
 echo "QSystemTrayIcon, no timers),"
 echo "'ps -e -o pid,comm', and a plain C loop of pidfd_open + maps + process_madvise over the same processes."
 echo "The floor: a bare program that only reads /proc/meminfo every 20 ms, as the shown memory figures need."
-echo "Idle over ${idle_seconds} s per round after ${settle_seconds} s of start-up; both programs side by side."
+echo "The changing bare window: the same bare window that, in one wake-up at the turn of each second, sets a"
+echo "clock label's text, redraws a picture of the diagram's size and shows the next of six ready tray frames"
+echo "(hidden: the tray frame only); read from nowhere, it is the least that showing those changes costs."
+echo "Idle over ${idle_seconds} s per round after ${settle_seconds} s of start-up; the programs side by side."
 echo "The first minute hidden: from 1 s to ${first_seconds} s after a start hidden in the tray, side by side."
 echo "Tarvelo and baseline columns are medians; idle targets are Tarvelo's own figure, the rest ratios."
 cat "$table"
