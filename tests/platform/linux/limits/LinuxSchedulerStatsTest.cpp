@@ -2,6 +2,7 @@
 #include "platform/linux/limits/LinuxSchedulerStats.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -64,6 +65,10 @@ TEST(LinuxSchedulerStats, ReadsEveryThreadOfAFixtureTree) {
 
 TEST(LinuxSchedulerStats, ReadsThisProcessOnTheRealSystem) {
   if (::access("/proc/self/schedstat", R_OK) != 0) GTEST_SKIP() << "the kernel keeps no schedstat";
+  // The kernel brings a thread's run time up to date when the thread is
+  // switched out or yields: a test process not yet switched out since it
+  // started can read 0.
+  ::sched_yield();
   LinuxSchedulerStats stats;
   const auto times = stats.TimesOf(static_cast<ProcessId>(::getpid()));
   ASSERT_TRUE(times);
