@@ -86,7 +86,22 @@ excess_row() {  # excess_row WHAT TARVELO BASELINE EXCESS_FILE UNIT TARGET
 # A thread that ends between the listing and the reading (start-up's font
 # reader, an idle pool thread) is left out, and the script goes on.
 cpu_ns() { awk '{ s += $1 } END { print s + 0 }' /proc/"$1"/task/*/schedstat 2>/dev/null || true; }
-wakeups() { awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }' /proc/"$1"/task/*/status 2>/dev/null || true; }
+# Per thread of a process: "tid cpu_ns voluntary_switches".
+threads() {
+  local d c w
+  for d in /proc/"$1"/task/*; do
+    c=$(cut -d' ' -f1 "$d/schedstat" 2>/dev/null) || continue
+    w=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$d/status" 2>/dev/null) || continue
+    [ -n "$c" ] && [ -n "$w" ] && echo "${d##*/} $c $w"
+  done
+  return 0
+}
+# "cpu_ns wake-ups" of a round, from the threads that ran through it (in
+# both snapshots): a thread that ends during the round (an idle pool thread
+# after 30 s) takes along only its part of the round, not its whole life's.
+round_diff() {  # round_diff BEFORE AFTER
+  join <(sort "$1") <(sort "$2") | awk '{ c += $4 - $2; w += $5 - $3 } END { print c + 0, w + 0 }'
+}
 # A program that ended during a round would give figures of nothing.
 alive() {  # alive PID NAME
   kill -0 "$1" 2>/dev/null || { echo "run.sh: $2 ended during an idle round" >&2; exit 1; }
@@ -117,18 +132,21 @@ idle_rounds() {  # idle_rounds shown|hidden|first
     local f=""
     if [ "$state" = shown ]; then "$bin/meminfo_loop" & f=$!; fi
     sleep "$settle"
-    local tc0 bc0 tw0 bw0 fc0=0 kc0 kw0 tc1 bc1 tw1 bw1 fc1=0 kc1 kw1
-    tc0=$(cpu_ns $t); bc0=$(cpu_ns $b); tw0=$(wakeups $t); bw0=$(wakeups $b); kc0=$(cpu_ns $k); kw0=$(wakeups $k)
+    local fc0=0 fc1=0 p tc tw bc bw kc kw
+    for p in $t $b $k; do threads $p > "$scratch/threads-$p-0"; done
     [ -z "$f" ] || fc0=$(cpu_ns $f)
     sleep "$seconds"
-    tc1=$(cpu_ns $t); bc1=$(cpu_ns $b); tw1=$(wakeups $t); bw1=$(wakeups $b); kc1=$(cpu_ns $k); kw1=$(wakeups $k)
+    for p in $t $b $k; do threads $p > "$scratch/threads-$p-1"; done
     [ -z "$f" ] || fc1=$(cpu_ns $f)
     alive $t tarvelo
     alive $b bare_window
     alive $k "bare_window --ticking"
-    echo "$((tc1 - tc0)) $((bc1 - bc0)) $((tw1 - tw0)) $((bw1 - bw0))" \
+    read -r tc tw < <(round_diff "$scratch/threads-$t-0" "$scratch/threads-$t-1")
+    read -r bc bw < <(round_diff "$scratch/threads-$b-0" "$scratch/threads-$b-1")
+    read -r kc kw < <(round_diff "$scratch/threads-$k-0" "$scratch/threads-$k-1")
+    echo "$tc $bc $tw $bw" \
       "$(memory_kb $t Rss) $(memory_kb $b Rss) $(memory_kb $t Pss) $(memory_kb $b Pss) $((fc1 - fc0))" \
-      "$((kc1 - kc0)) $((kw1 - kw0))" >> "$out"
+      "$kc $kw" >> "$out"
     kill -TERM $t $b $k $f
     wait $t $b $k $f 2>/dev/null || true
     echo "  idle $state round $round/$rounds" >&2
