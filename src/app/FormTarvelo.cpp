@@ -173,6 +173,8 @@ void FormTarvelo::BuildPage(PageId page) {
     }
     listFillWaits_ = false;
     PictureCPU->ShowLimitedCount(cpuLimitSlots_.CountInUse());
+    // A limit set or freed: the count's timer may be wanted again, or no longer.
+    connect(PictureCPU, &CpuPage::LimitsChanged, this, &FormTarvelo::UpdateDisplayTimers);
   } else if (page == PageId::About) {
     PictureAbout = new AboutPage(this, info.panelWidth, info.panelHeight, siteRoot_);
     PlaceBuiltPage(page, PictureAbout);
@@ -400,13 +402,14 @@ void FormTarvelo::UpdateDisplayTimers() {
   }
   const Gate gates[] = {
       {TimerState, onScreen && page == PageId::State, &FormTarvelo::TimerStateTick},
-      {TimerCPU, onScreen && (page == PageId::State || page == PageId::CPU), &FormTarvelo::TimerCPUTick},
+      {TimerCPU, onScreen && (page == PageId::State || page == PageId::CPU) && pagesLogic_->LimitTicksWanted(),
+       &FormTarvelo::TimerCPUTick},
   };
   for (const Gate& gate : gates) {
     if (gate.wanted == gate.timer->isActive()) continue;
     if (gate.wanted) {
-      (this->*gate.tick)();  // what the stopped timer would have shown by now
       gate.timer->start();
+      (this->*gate.tick)();  // what the stopped timer would have shown by now
     } else {
       gate.timer->stop();
     }
@@ -565,6 +568,10 @@ void FormTarvelo::AutoReleaseMemory() { pagesLogic_->AutoRelease(); }
 
 void FormTarvelo::TimerMemoryTick() { pagesLogic_->TimerMemoryTick(); }
 
-void FormTarvelo::TimerCPUTick() { pagesLogic_->TimerCPUTick(); }
+void FormTarvelo::TimerCPUTick() {
+  pagesLogic_->TimerCPUTick();
+  // The last limit freed and counted: nothing left to keep up.
+  if (!pagesLogic_->LimitTicksWanted()) TimerCPU->stop();
+}
 
 }  // namespace tarvelo

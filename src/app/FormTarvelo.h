@@ -160,7 +160,8 @@ class FormTarvelo : public QWidget {
   void CloseOtherWindows();
 
   // The display-only timers (memory figures, clock, limit counters) run while
-  // what they feed can be seen; each catches up at once when it starts again.
+  // what they feed can be seen, the limit counters only while there is a
+  // count to keep up; each catches up at once when it starts again.
   void UpdateDisplayTimers();
   bool WindowOnScreen() const;
   // TimerProcess runs while its ticks can do anything, in step with its start.

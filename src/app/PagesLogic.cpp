@@ -46,7 +46,10 @@ void PagesLogic::TimerCPUTick() {
     cpu_->ShowLimitedCount(inUse);
   }
   status_.ShowLimitedCount(inUse);
+  shownLimitCount_ = inUse;
 }
+
+bool PagesLogic::LimitTicksWanted() const { return limits_.Slots().CountInUse() > 0 || shownLimitCount_ != 0; }
 
 void PagesLogic::ShowMemoryFigures(PageId visible, const MemoryFigures& figures) {
   if (visible == PageId::Memory) {

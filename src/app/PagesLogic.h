@@ -55,6 +55,10 @@ class PagesLogic {
   // TimerCPU: the limits of processes that ended are freed; the count of
   // limits in use on the CPU and Status pages.
   void TimerCPUTick();
+  // Whether a TimerCPU tick can change anything: a limit is held (its
+  // process may end), or the counters still show limits freed since. With
+  // neither, the timer may rest.
+  bool LimitTicksWanted() const;
   // The memory labels of the page in sight, only when their text changes;
   // the other page gets a fresh reading when it shows.
   void ShowMemoryFigures(PageId visible, const MemoryFigures& figures);
@@ -70,6 +74,7 @@ class PagesLogic {
   AutoReleaseClock autoRelease_;
   std::optional<MemoryFigures> memoryPageFigures_;
   std::optional<std::int64_t> statePagePercent_;
+  int shownLimitCount_ = 0;  // the counters' count since the last TimerCPU tick
 };
 
 }  // namespace tarvelo

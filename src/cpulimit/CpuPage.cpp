@@ -47,11 +47,17 @@ CpuPage::CpuPage(QWidget* parent, int widthTwips, int heightTwips, platform::Pro
   logic_.UpdateLimitNotice();
 }
 
-void CpuPage::Refresh() { logic_.Refresh(); }
+void CpuPage::Refresh() {
+  logic_.Refresh();
+  emit LimitsChanged();
+}
 
 void CpuPage::ShowProcessList(const std::vector<ProcessRow>& rows) { logic_.ShowProcessList(rows); }
 
-void CpuPage::OpenLimitDialog() { logic_.OpenLimitDialog(); }
+void CpuPage::OpenLimitDialog() {
+  logic_.OpenLimitDialog();
+  emit LimitsChanged();
+}
 
 void CpuPage::ClearFreedLimits() { logic_.ClearFreedLimits(); }
 

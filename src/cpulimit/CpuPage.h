@@ -55,6 +55,12 @@ class CpuPage : public widgets::PagePanel, private CpuPageHost {
 
   CpuPageLogic& Logic() { return logic_; }
 
+ signals:
+  // The limits may have changed: the dialog closed, or the list was read again.
+  void LimitsChanged();
+
+ public:
+
   widgets::Label* Label22;
   widgets::Label* Label21;
   widgets::Label* Label39;

@@ -264,7 +264,8 @@ TEST_F(FormTarveloTest, StartUpOpensCentredOnTheStatusPageWithEveryTimer) {
     auto* timer = form.findChild<QTimer*>(name);
     ASSERT_NE(timer, nullptr) << name;
     EXPECT_EQ(timer->interval(), interval) << name;
-    EXPECT_TRUE(timer->isActive()) << name;
+    // The limits' count has nothing to keep up before a limit is set.
+    EXPECT_EQ(timer->isActive(), timer != form.TimerCPU) << name;
   }
   EXPECT_TRUE(form.TimerOnTimeState->IsActive());
   EXPECT_EQ(form.TimerOnTimeState->Interval(), std::chrono::milliseconds(20));
@@ -366,19 +367,20 @@ TEST_F(FormTarveloTest, CpuAndAboutPagesAreBuiltWhenFirstShown) {
 TEST_F(FormTarveloTest, DisplayTimersRunOnlyForTheShownPageOfAShownWindow) {
   fake.settings->Set("Process", "EnableImproveProcess", "1");
   ASSERT_TRUE(form.Load());
+  // The limits' count (TimerCPU) follows the pages too, once a limit is held
+  // (see CpuPageTest); without one it has nothing to keep up on any page.
   const struct {
     PageId page;
-    bool memoryFigures, clock, limitCount;
+    bool memoryFigures, clock;
   } pages[] = {
-      {PageId::State, true, true, true},     {PageId::Process, false, false, false},
-      {PageId::CPU, false, false, true},     {PageId::Memory, true, false, false},
-      {PageId::Setting, false, false, false}, {PageId::About, false, false, false},
+      {PageId::State, true, true},     {PageId::Process, false, false}, {PageId::CPU, false, false},
+      {PageId::Memory, true, false},   {PageId::Setting, false, false}, {PageId::About, false, false},
   };
   for (const auto& p : pages) {
     form.ShowPage(p.page);
     EXPECT_EQ(form.TimerOnTimeState->IsActive(), p.memoryFigures) << InfoOf(p.page).panel;
     EXPECT_EQ(form.TimerState->isActive(), p.clock) << InfoOf(p.page).panel;
-    EXPECT_EQ(form.TimerCPU->isActive(), p.limitCount) << InfoOf(p.page).panel;
+    EXPECT_FALSE(form.TimerCPU->isActive()) << InfoOf(p.page).panel;
   }
   form.ShowPage(PageId::State);
   for (auto hideAndShow : {std::pair<std::function<void()>, std::function<void()>>{[&] { form.HideToTray(); },
@@ -386,18 +388,14 @@ TEST_F(FormTarveloTest, DisplayTimersRunOnlyForTheShownPageOfAShownWindow) {
                            {[&] { form.showMinimized(); }, [&] { form.showNormal(); }}}) {
     hideAndShow.first();
     EXPECT_FALSE(form.TimerOnTimeState->IsActive());
-    for (QTimer* t : {form.TimerState, form.TimerCPU}) {
-      EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
-    }
+    EXPECT_FALSE(form.TimerState->isActive());
     // The rest of the program goes on.
     for (QTimer* t : {form.TimerMemory, form.TimerProcess, form.TimerTrayIcon}) {
       EXPECT_TRUE(t->isActive()) << t->objectName().toStdString();
     }
     hideAndShow.second();
     EXPECT_TRUE(form.TimerOnTimeState->IsActive());
-    for (QTimer* t : {form.TimerState, form.TimerCPU}) {
-      EXPECT_TRUE(t->isActive()) << t->objectName().toStdString();
-    }
+    EXPECT_TRUE(form.TimerState->isActive());
   }
 }
 

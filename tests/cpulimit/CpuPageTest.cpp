@@ -29,7 +29,6 @@ class CpuPageTest : public ::testing::Test {
     fake.processes->modules = {{10, {"/Opt/Editor"}}, {20, {"/usr/bin/viewer"}}, {30, {"/usr/bin/player"}},
                                {40, {"/usr/bin/shell"}}};
     form.Load();
-    form.TimerCPU->stop();  // the tests tick it themselves
   }
   CpuPage& Page() {
     form.BuildPage(PageId::CPU);  // built when first shown
@@ -258,6 +257,36 @@ TEST_F(CpuPageTest, TheTimerFreesTheSlotOfAnEndedProcess) {
   emit Page().CommandRefreshProcess->Click();
   EXPECT_EQ(List().Text(0, 3), "") << "a process under the old pid is not limited";
   EXPECT_EQ(List().Text(1, 3), "20%");
+}
+
+// The count is kept up, on the two pages that show it, only while it can
+// change: from the first limit set until the counters show 0 again.
+TEST_F(CpuPageTest, TheCountTicksOnlyWhileALimitIsHeldOrStillCounted) {
+  QTimer* timer = form.TimerCPU;
+  ASSERT_EQ(form.VisiblePage(), PageId::State);
+  EXPECT_FALSE(timer->isActive()) << "no limit: nothing to count";
+  Limit(0, 10);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(form.PictureState->LabelStateProcessLimited->text(), "1") << "counted at once";
+  form.HideToTray();
+  EXPECT_FALSE(timer->isActive());
+  form.showNormal();
+  EXPECT_TRUE(timer->isActive());
+
+  fake.cpuLimiter->ended.insert(10);
+  TickTimerCPU();
+  EXPECT_EQ(form.PictureState->LabelStateProcessLimited->text(), "0");
+  EXPECT_FALSE(timer->isActive()) << "the last limit freed and counted";
+
+  // Freed by hand off the pages that show the count: counted when one shows.
+  Limit(1, 20);
+  form.ShowPage(PageId::Memory);
+  WithDialog(1, [](FormSetProcessCpuPercent& d) { emit d.CommandFree->Click(); });
+  EXPECT_FALSE(timer->isActive());
+  form.ShowPage(PageId::CPU);
+  EXPECT_EQ(Page().LabelCPULimitedCount->text(), "0");
+  EXPECT_EQ(form.PictureState->LabelStateProcessLimited->text(), "0");
+  EXPECT_FALSE(timer->isActive());
 }
 
 TEST_F(CpuPageTest, LimitWithoutAChosenRowDoesNothing) {
