@@ -239,8 +239,10 @@ TEST_F(ProcessPageTest, TheTimerRestsWhileItsTicksCanDoNothing) {
   widgets::CheckBox* check = Page().CheckNowImproveProcess;
   check->click();
   ASSERT_TRUE(timer->isActive()) << "turned on, the ticks come again";
-  EXPECT_GT(timer->remainingTime(), 0);
-  EXPECT_LE(timer->remainingTime(), 900);
+  // Set to the wait for the next tick in step (Qt's coarse timer may then
+  // fall due up to 5 % later).
+  EXPECT_GE(timer->interval(), 1);
+  EXPECT_LE(timer->interval(), 900);
   Tick();
   EXPECT_EQ(timer->interval(), 900) << "back at its pace after the first tick";
   ASSERT_EQ(Page().ListViewHistory->RowCount(), 1);
