@@ -17,6 +17,8 @@ AdBanner::AdBanner(widgets::Label* labelAd, QTimer* timerAd, std::function<bool(
                    const QUrl& adAddress, const QUrl& pageAddress, QObject* parent)
     : QObject(parent),
       labelAd_(labelAd),
+      labelAlive_(labelAd),
+      window_(labelAd->window()),
       timerAd_(timerAd),
       dialogVisible_(std::move(dialogVisible)),
       adAddress_(adAddress),
@@ -33,7 +35,7 @@ AdBanner::AdBanner(widgets::Label* labelAd, QTimer* timerAd, std::function<bool(
   connect(this, &AdBanner::Downloaded, this, &AdBanner::ShowText);
   connect(labelAd_, &widgets::Label::Clicked, this, [this] { widgets::OpenWebLink(labelAd_->window(), pageAddress_.toString()); });
   labelAd_->installEventFilter(this);
-  if (labelAd_->window() != labelAd_) labelAd_->window()->installEventFilter(this);
+  if (window_ != labelAd_) window_->installEventFilter(this);
 }
 
 void AdBanner::TimerAdTick() {
@@ -99,14 +101,16 @@ void AdBanner::FinishReply() {
 
 void AdBanner::ShowText(const QString& text) {
   if (text.isEmpty()) return;  // no advertisement: the banner stays as it is, the poll goes on
+  if (labelAlive_.isNull()) return;  // the window is ending
   labelAd_->SetCaption(text);
   labelAd_->show();
   timerAd_->stop();
 }
 
 bool AdBanner::eventFilter(QObject* watched, QEvent* event) {
+  if (labelAlive_.isNull()) return QObject::eventFilter(watched, event);
   // The user is back: the next tick asks at once.
-  if (watched == labelAd_->window() && watched != labelAd_ && event->type() == QEvent::Show) backoff_.Reset();
+  if (watched == window_ && watched != labelAd_ && event->type() == QEvent::Show) backoff_.Reset();
   // The pointer over the banner underlines it; the window's background takes
   // the underline away again.
   if (watched == labelAd_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) &&

@@ -57,6 +57,11 @@ class AdBanner : public QObject {
   void ShowText(const QString& text);
 
   widgets::Label* labelAd_;
+  // Whether the label is still there: when the window ends, its children go
+  // in the order they were made, and a dialog closing then still sends the
+  // window events.
+  QPointer<QObject> labelAlive_;
+  QWidget* window_;
   QTimer* timerAd_;
   std::function<bool()> dialogVisible_;
   QUrl adAddress_;

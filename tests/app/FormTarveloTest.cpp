@@ -238,6 +238,17 @@ TEST_F(FormTarveloTest, WithoutATrayHostTheNoticeOffersToExit) {
   EXPECT_TRUE(form.Exiting());
 }
 
+// The program may end with the notice still open (the session ends): the
+// window's controls go first, and the closing notice must not reach them
+// (the sanitizer build sees it).
+TEST_F(FormTarveloTest, TheWindowEndsWithTheTrayNoticeStillOpen) {
+  trayHost = false;
+  fake.settings->Set("Setting", "Automin", "1");
+  ASSERT_TRUE(form.Load());
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
+  form.ExitProgram();
+}
+
 TEST_F(FormTarveloTest, ExitProgramEndsTheEventLoopWithStatusZero) {
   ASSERT_TRUE(form.Load());
   QTimer::singleShot(0, &form, [this] { form.ExitProgram(); });
