@@ -1,17 +1,27 @@
 #include "app/AdBanner.h"
 
 #include <QEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QMetaObject>
 #include <QTimer>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "app/ModuleAd.h"
+#include "platform/HttpGet.h"
 #include "widgets/Label.h"
 #include "widgets/WebLink.h"
 
 namespace tarvelo {
+
+// One download and what its thread shares with the banner.
+struct AdBanner::Download {
+  platform::HttpGet get;
+  std::mutex mutex;
+  AdBanner* banner = nullptr;  // the banner waiting for it; null once none is
+};
 
 AdBanner::AdBanner(widgets::Label* labelAd, QTimer* timerAd, std::function<bool()> dialogVisible,
                    const QUrl& adAddress, const QUrl& pageAddress, QObject* parent)
@@ -23,13 +33,15 @@ AdBanner::AdBanner(widgets::Label* labelAd, QTimer* timerAd, std::function<bool(
       dialogVisible_(std::move(dialogVisible)),
       adAddress_(adAddress),
       pageAddress_(pageAddress),
-      network_(nullptr),
       deadline_(new QTimer(this)) {
   setObjectName("AdBanner");
   deadline_->setSingleShot(true);
+  // The request's own timeout covers the connection and the reply; this one
+  // also gives up on a name lookup that the system keeps waiting for.
   connect(deadline_, &QTimer::timeout, this, [this] {
-    rejected_ = true;
-    if (reply_) reply_->abort();
+    Abandon();
+    backoff_.Failed();
+    emit Downloaded(QString());
   });
   connect(timerAd_, &QTimer::timeout, this, &AdBanner::TimerAdTick);
   connect(this, &AdBanner::Downloaded, this, &AdBanner::ShowText);
@@ -38,6 +50,8 @@ AdBanner::AdBanner(widgets::Label* labelAd, QTimer* timerAd, std::function<bool(
   if (window_ != labelAd_) window_->installEventFilter(this);
 }
 
+AdBanner::~AdBanner() { Abandon(); }
+
 void AdBanner::TimerAdTick() {
   if (dialogVisible_ && dialogVisible_()) return;
   if (Downloading() || !backoff_.Tick()) return;
@@ -45,58 +59,58 @@ void AdBanner::TimerAdTick() {
 }
 
 bool AdBanner::DownloadAdText() {
-  if (reply_) return false;
-  if (network_ == nullptr) {
-    // Built on the first poll, not at start: the window shows sooner.
-    network_ = new QNetworkAccessManager(this);
-    network_->setProxy(QNetworkProxy::NoProxy);  // a direct connection, like the product always made
+  if (download_) return false;
+  auto download = std::make_shared<Download>();
+  download->banner = this;
+  platform::HttpGetRequest request;
+  request.address = adAddress_.toString(QUrl::FullyEncoded).toStdString();
+  request.agent = std::string(ModuleAd::kAgentName);
+  request.maxBody = ModuleAd::kMaxReplyBytes;
+  request.maxRedirects = ModuleAd::kMaxRedirects;
+  request.timeoutMs = timeoutMs_;
+  try {
+    // A thread of its own, left to end by itself: a name lookup cannot be
+    // interrupted, and neither the window nor the program's end waits for one.
+    std::thread([download, request = std::move(request)] {
+      const std::optional<std::string> body = download->get.Fetch(request);
+      std::string text = body ? ModuleAd::BannerText(*body) : std::string();
+      const std::lock_guard lock(download->mutex);
+      if (download->banner == nullptr) return;
+      QMetaObject::invokeMethod(
+          download->banner,
+          [banner = download->banner, download, text = std::move(text)] { banner->Finish(download.get(), text); },
+          Qt::QueuedConnection);
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had: the next tick tries again
   }
-  QNetworkRequest request(adAddress_);
-  request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(ModuleAd::kAgentName.data(),
-                                                                 static_cast<qsizetype>(ModuleAd::kAgentName.size())));
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-  request.setMaximumRedirectsAllowed(ModuleAd::kMaxRedirects);
-  body_.clear();
-  rejected_ = false;
-  reply_ = network_->get(request);
-  connect(reply_, &QNetworkReply::readyRead, this, &AdBanner::ReadReply);
-  connect(reply_, &QNetworkReply::finished, this, &AdBanner::FinishReply);
+  download_ = std::move(download);
   deadline_->start(timeoutMs_);
   return true;
 }
 
-void AdBanner::ReadReply() {
-  if (!reply_ || rejected_) return;
-  const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-  const qint64 room = static_cast<qint64>(ModuleAd::kMaxReplyBytes) - body_.size();
-  if ((length.isValid() && length.toLongLong() > static_cast<qint64>(ModuleAd::kMaxReplyBytes)) ||
-      reply_->bytesAvailable() > room) {
-    rejected_ = true;  // no advertisement is that long
-    reply_->abort();
-    return;
-  }
-  body_ += reply_->readAll();
-}
-
-void AdBanner::FinishReply() {
-  QNetworkReply* reply = reply_;
-  if (reply == nullptr) return;
+void AdBanner::Finish(const Download* download, const std::string& text) {
+  if (download != download_.get()) return;  // given up on already
   deadline_->stop();
-  ReadReply();
-  const bool ok = !rejected_ && reply->error() == QNetworkReply::NoError;
-  reply_ = nullptr;
-  reply->deleteLater();
-  const std::string text =
-      ok ? ModuleAd::BannerText(std::string_view(body_.constData(), static_cast<std::size_t>(body_.size())))
-         : std::string();
-  body_.clear();
+  download_.reset();
   if (text.empty()) {
     backoff_.Failed();
   } else {
     backoff_.Reset();
   }
   emit Downloaded(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void AdBanner::Abandon() {
+  if (!download_) return;
+  {
+    // Once this is set, the thread posts nothing more to the banner.
+    const std::lock_guard lock(download_->mutex);
+    download_->banner = nullptr;
+  }
+  download_->get.Cancel();
+  download_.reset();
+  deadline_->stop();
 }
 
 void AdBanner::ShowText(const QString& text) {

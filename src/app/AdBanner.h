@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 #include "app/ModuleAd.h"
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
 
 namespace tarvelo::widgets {
@@ -21,8 +19,9 @@ namespace tarvelo {
 // The advertisement banner LabelAd: TimerAd polls the product site until a
 // text arrives, the text shows in the banner (as plain text), and a click on
 // it opens the advertised page. The download never holds up the window: it
-// runs in the background, one at a time, and gives up after a timeout, a few
-// redirects, or at a reply too large to be an advertisement. Polls that bring
+// runs on a thread of its own (platform::HttpGet), one at a time, and gives
+// up after a timeout, a few redirects, or at a reply too large to be an
+// advertisement. Polls that bring
 // nothing come ever less often (ModuleAd::PollBackoff) until the window shows
 // again.
 class AdBanner : public QObject {
@@ -35,11 +34,12 @@ class AdBanner : public QObject {
   // labelAd is watched for being shown again.
   AdBanner(widgets::Label* labelAd, QTimer* timerAd, std::function<bool()> dialogVisible, const QUrl& adAddress,
            const QUrl& pageAddress, QObject* parent);
+  ~AdBanner() override;
 
   // Starts fetching the advertisement text; the answer comes as Downloaded.
   // Returns false, starting nothing, while an earlier download still runs.
   bool DownloadAdText();
-  bool Downloading() const { return !reply_.isNull(); }
+  bool Downloading() const { return download_ != nullptr; }
   const ModuleAd::PollBackoff& Backoff() const { return backoff_; }
   void SetTimeoutMs(int ms) { timeoutMs_ = ms; }
 
@@ -51,9 +51,12 @@ class AdBanner : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct Download;
+
   void TimerAdTick();
-  void ReadReply();
-  void FinishReply();
+  void Finish(const Download* download, const std::string& text);
+  // Stops waiting for the download that runs, and lets it end unheard.
+  void Abandon();
   void ShowText(const QString& text);
 
   widgets::Label* labelAd_;
@@ -66,11 +69,8 @@ class AdBanner : public QObject {
   std::function<bool()> dialogVisible_;
   QUrl adAddress_;
   QUrl pageAddress_;
-  QNetworkAccessManager* network_;
   QTimer* deadline_;
-  QPointer<QNetworkReply> reply_;
-  QByteArray body_;
-  bool rejected_ = false;  // too large, or timed out
+  std::shared_ptr<Download> download_;  // the one that runs
   ModuleAd::PollBackoff backoff_;
   int timeoutMs_ = kTimeoutMs;
 };

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -208,16 +207,8 @@ TEST(AdBanner, TurnedOffTheProgramNeverContactsTheSite) {
     form.TimerAd->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 8; }, 10000)) << c.what;
     EXPECT_EQ(server.Connections(), 0) << c.what;
-    EXPECT_EQ(form.findChild<QNetworkAccessManager*>(), nullptr) << c.what << ": not even a name lookup";
     EXPECT_FALSE(form.LabelAd->isVisibleTo(&form)) << c.what;
   }
-}
-
-TEST(AdBanner, TheNetworkIsSetUpByTheFirstPollNotAtStart) {
-  Scene scene;
-  EXPECT_EQ(scene.banner->findChild<QNetworkAccessManager*>(), nullptr);
-  ASSERT_TRUE(scene.WaitForRequests(1));
-  EXPECT_NE(scene.banner->findChild<QNetworkAccessManager*>(), nullptr);
 }
 
 TEST(AdBanner, AServerThatNeverAnswersHoldsUpNeitherTheWindowNorTheNextPoll) {
