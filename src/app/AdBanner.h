@@ -21,9 +21,8 @@ namespace tarvelo {
 // it opens the advertised page. The download never holds up the window: it
 // runs on a thread of its own (platform::HttpGet), one at a time, and gives
 // up after a timeout, a few redirects, or at a reply too large to be an
-// advertisement. Polls that bring
-// nothing come ever less often (ModuleAd::PollBackoff) until the window shows
-// again.
+// advertisement. Polls that bring nothing come ever less often
+// (ModuleAd::PollBackoff) until the window shows again.
 class AdBanner : public QObject {
   Q_OBJECT
 

@@ -12,6 +12,12 @@ namespace tarvelo::ModulePublicFunction {
 // window titles expect.
 std::string TrimAtNull(std::string_view text);
 
+// Whether two texts are the same, or text starts with prefix, when ASCII
+// letters of either case count as one (keys, header names, schemes, markers);
+// other bytes must match exactly.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
 // Rounds to the nearest whole number; a value exactly halfway goes to the even
 // neighbour (12.5 -> 12, 13.5 -> 14).
 double RoundHalfEven(double value);

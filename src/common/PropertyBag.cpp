@@ -4,16 +4,13 @@
 #include <charconv>
 #include <limits>
 
+#include "common/ModulePublicFunction.h"
+
 namespace tarvelo {
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
+using ModulePublicFunction::EqualsIgnoringCase;
 
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -27,7 +24,7 @@ std::optional<std::int64_t> ParseInteger(std::string_view text) {
 // The entry under key, or entries.end(); for const and mutable entries alike.
 template <typename Entries>
 auto FindEntry(Entries& entries, std::string_view key) {
-  return std::find_if(entries.begin(), entries.end(), [key](const auto& e) { return SameIgnoringCase(e.first, key); });
+  return std::find_if(entries.begin(), entries.end(), [key](const auto& e) { return EqualsIgnoringCase(e.first, key); });
 }
 
 // The value as an integer, before any range check.
@@ -67,8 +64,8 @@ std::optional<bool> PropertyBag::ReadBool(std::string_view key, bool defaultValu
   if (v == nullptr) return defaultValue;
   if (const auto* b = std::get_if<bool>(v)) return *b;
   if (const auto* text = std::get_if<std::string>(v)) {
-    if (SameIgnoringCase(*text, "True")) return true;
-    if (SameIgnoringCase(*text, "False")) return false;
+    if (EqualsIgnoringCase(*text, "True")) return true;
+    if (EqualsIgnoringCase(*text, "False")) return false;
   }
   if (const auto number = AsInteger(*v)) return *number != 0;
   return std::nullopt;

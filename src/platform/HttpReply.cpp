@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/ModulePublicFunction.h"
+
 namespace platform {
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
+using tarvelo::ModulePublicFunction::EqualsIgnoringCase;
+using tarvelo::ModulePublicFunction::StartsWithIgnoringCase;
 
 // Spaces, control characters and bytes that are not ASCII would change the
 // request line or the headers they are written into.
@@ -114,7 +110,7 @@ HttpReply ReadChunked(HttpReply reply, std::string_view bytes, std::size_t pos, 
 
 std::optional<HttpAddress> ParseHttpAddress(std::string_view address) {
   constexpr std::string_view kScheme = "http://";
-  if (!StartsWithNoCase(address, kScheme)) return std::nullopt;
+  if (!StartsWithIgnoringCase(address, kScheme)) return std::nullopt;
   std::string_view rest = address.substr(kScheme.size());
   rest = rest.substr(0, rest.find('#'));
   const std::size_t authorityEnd = std::min(rest.find('/'), rest.find('?'));
@@ -204,16 +200,16 @@ HttpReply ReadHttpReply(std::string_view bytes, bool ended, std::size_t maxBody)
       const std::string_view name = field->text.substr(0, colon);
       if (name.find_first_of(" \t") != std::string_view::npos) return With({}, HttpReply::State::Malformed);
       const std::string_view value = Trim(field->text.substr(colon + 1));
-      if (EqualsNoCase(name, "Content-Length")) {
+      if (EqualsIgnoringCase(name, "Content-Length")) {
         // Two lengths that differ leave the body's end unknown.
         if (!AllDigits(value) || value.size() > 18) return With({}, HttpReply::State::Malformed);
         const std::size_t length = std::stoull(std::string(value));
         if (contentLength && *contentLength != length) return With({}, HttpReply::State::Malformed);
         contentLength = length;
-      } else if (EqualsNoCase(name, "Transfer-Encoding")) {
+      } else if (EqualsIgnoringCase(name, "Transfer-Encoding")) {
         if (!transferCoding.empty()) transferCoding += ",";
         transferCoding += std::string(value);
-      } else if (EqualsNoCase(name, "Location") && reply.location.empty()) {
+      } else if (EqualsIgnoringCase(name, "Location") && reply.location.empty()) {
         reply.location = std::string(value);
       }
     }
@@ -224,7 +220,7 @@ HttpReply ReadHttpReply(std::string_view bytes, bool ended, std::size_t maxBody)
     if (status == 204 || status == 304) return With(std::move(reply), HttpReply::State::Complete);
     if (!transferCoding.empty()) {
       // No other coding was asked for; the body of one could not be read.
-      if (!EqualsNoCase(Trim(transferCoding), "chunked")) return With(std::move(reply), HttpReply::State::Malformed);
+      if (!EqualsIgnoringCase(Trim(transferCoding), "chunked")) return With(std::move(reply), HttpReply::State::Malformed);
       return ReadChunked(std::move(reply), bytes, pos, ended, maxBody);
     }
     const std::size_t available = bytes.size() - pos;

@@ -10,8 +10,10 @@ namespace {
 using namespace std::string_literals;
 using ModulePublicFunction::CountCharacters;
 using ModulePublicFunction::CutToCharacters;
+using ModulePublicFunction::EqualsIgnoringCase;
 using ModulePublicFunction::RandomDigits;
 using ModulePublicFunction::RoundHalfEven;
+using ModulePublicFunction::StartsWithIgnoringCase;
 using ModulePublicFunction::TrimAtNull;
 
 TEST(TrimAtNull, CutsAtTheFirstNulThenTrimsSpaces) {
@@ -27,6 +29,27 @@ TEST(TrimAtNull, CutsAtTheFirstNulThenTrimsSpaces) {
       {"\t1\t", "\t1\t"},  // only the space character is trimmed
   };
   for (const auto& c : cases) EXPECT_EQ(TrimAtNull(c.in), c.out) << "input of " << c.in.size() << " bytes";
+}
+
+TEST(IgnoringCase, OnlyAsciiLettersOfEitherCaseCountAsOne) {
+  const struct {
+    const char* text;
+    const char* other;
+    bool equal;
+    bool startsWith;
+  } cases[] = {
+      {"Content-Length", "content-LENGTH", true, true},
+      {"ADvert", "ad", false, true},
+      {"ad", "ADvert", false, false},
+      {"", "", true, true},
+      {"x", "", false, true},
+      {"[a]", "{A}", false, false},  // the bytes beside the letters differ by the same 0x20
+      {"\xC3\xA4", "\xC3\x84", false, false},  // other bytes must match exactly
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EqualsIgnoringCase(c.text, c.other), c.equal) << c.text << " / " << c.other;
+    EXPECT_EQ(StartsWithIgnoringCase(c.text, c.other), c.startsWith) << c.text << " / " << c.other;
+  }
 }
 
 TEST(RoundHalfEven, HalfwayGoesToTheEvenNeighbour) {

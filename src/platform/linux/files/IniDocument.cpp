@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/ModulePublicFunction.h"
+
 namespace platform::linux_impl {
 
 namespace {
@@ -15,11 +17,7 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
+using tarvelo::ModulePublicFunction::EqualsIgnoringCase;
 
 // The name of a section header line, or nothing when the line is no header.
 std::optional<std::string_view> SectionName(std::string_view line) {

@@ -1,9 +1,10 @@
 #include "platform/linux/foreground/SessionForegroundWindow.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <string_view>
+
+#include "common/ModulePublicFunction.h"
 
 #include "platform/linux/foreground/GnomeShellForegroundWindow.h"
 #include "platform/linux/foreground/HyprlandForegroundWindow.h"
@@ -25,11 +26,7 @@ bool NamesDesktop(std::string_view list, std::string_view desktop) {
   while (!list.empty()) {
     const std::size_t colon = list.find(':');
     const std::string_view item = list.substr(0, colon);
-    if (std::equal(item.begin(), item.end(), desktop.begin(), desktop.end(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        })) {
-      return true;
-    }
+    if (tarvelo::ModulePublicFunction::EqualsIgnoringCase(item, desktop)) return true;
     if (colon == std::string_view::npos) break;
     list.remove_prefix(colon + 1);
   }

@@ -212,7 +212,9 @@ TEST(LinuxHttpGet, ASilentServerEndsAtTheTimeoutAndCancelEndsAFetchAtOnce) {
   HttpGet cancelled;
   request.timeoutMs = 60000;
   auto fetch = std::async(std::launch::async, [&] { return cancelled.Fetch(request); });
-  while (silent.Heads().size() < 2) std::this_thread::yield();
+  const auto asked = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (silent.Heads().size() < 2 && std::chrono::steady_clock::now() < asked) std::this_thread::yield();
+  ASSERT_EQ(silent.Heads().size(), 2u) << "the request never reached the server";
   cancelled.Cancel();
   ASSERT_EQ(fetch.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(fetch.get(), std::nullopt);
