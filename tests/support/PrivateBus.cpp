@@ -30,7 +30,7 @@ bool Connectable(const std::string& path) {
 
 }  // namespace
 
-PrivateBus::PrivateBus() {
+PrivateBus::PrivateBus(const std::string& serviceDirectory) {
   const std::string socket = dir_.File("bus");
   const std::string config = dir_.File("bus.conf");
   WriteFile(config,
@@ -39,7 +39,8 @@ PrivateBus::PrivateBus() {
             "<busconfig>\n"
             "  <type>session</type>\n"
             "  <listen>unix:path=" + socket + "</listen>\n"
-            "  <auth>EXTERNAL</auth>\n"
+            "  <auth>EXTERNAL</auth>\n" +
+                (serviceDirectory.empty() ? std::string() : "  <servicedir>" + serviceDirectory + "</servicedir>\n") +
             "  <policy context=\"default\">\n"
             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
             "    <allow eavesdrop=\"true\"/>\n"

@@ -10,9 +10,11 @@ namespace tarvelo::testing {
 
 // A dbus-daemon of the test's own, with its own configuration, listening on a
 // socket in a fresh directory. Stopped and removed when the object goes.
+// With a service directory it starts the services described there when a
+// call names one that is not on the bus, as a desktop's session bus does.
 class PrivateBus {
  public:
-  PrivateBus();
+  explicit PrivateBus(const std::string& serviceDirectory = {});
   ~PrivateBus();
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;

@@ -160,10 +160,18 @@ BusResult<std::uint64_t> SystemdUserManager::NumberProperty(const std::string& p
 }
 
 BusResult<UnitOfProcess> SystemdUserManager::UnitOfPid(pid_t pid) {
+  sd_bus_message* rawCall = nullptr;
+  int r = sd_bus_message_new_method_call(bus_, &rawCall, kService, kManagerPath, kManagerInterface, "GetUnitByPID");
+  Message call(rawCall);
+  // The user manager is never started by the bus: where it is not running
+  // the bus says so at once, instead of trying to start the service file's
+  // stand-in (Debian's runs /bin/false) while the caller waits.
+  if (r >= 0) r = sd_bus_message_set_auto_start(call.get(), 0);
+  if (r >= 0) r = sd_bus_message_append(call.get(), "u", static_cast<std::uint32_t>(pid));
+  if (r < 0) return Failure<UnitOfProcess>(FromErrno(r, "GetUnitByPID"));
   SdBusError e;
   sd_bus_message* rawReply = nullptr;
-  int r = sd_bus_call_method(bus_, kService, kManagerPath, kManagerInterface, "GetUnitByPID", e.Get(), &rawReply,
-                             "u", static_cast<std::uint32_t>(pid));
+  r = sd_bus_call(bus_, call.get(), 0, e.Get(), &rawReply);
   Message reply(rawReply);
   if (r < 0) return Failure<UnitOfProcess>(FromCall(e, r, "GetUnitByPID"));
   const char* path = nullptr;

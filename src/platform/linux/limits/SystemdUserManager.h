@@ -68,7 +68,8 @@ class SystemdUserManager {
   // How long one call may wait for its answer (5 s unless set).
   void SetTimeoutMicroseconds(std::uint64_t usec);
 
-  // GetUnitByPID, then the unit's name and control group.
+  // GetUnitByPID, then the unit's name and control group. Asks only a manager
+  // that runs: the bus does not start one for the call.
   BusResult<UnitOfProcess> UnitOfPid(pid_t pid);
   // The CPUWeight of a loaded unit (a service, scope or slice); the manager
   // reports UINT64_MAX when the weight is unset.

@@ -2,8 +2,11 @@
 #include "platform/linux/limits/SystemdUserManager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -102,6 +105,32 @@ TEST_F(SystemdUserManagerTest, ARefusalComesBackWithItsNameAndMessage) {
   EXPECT_EQ(status.error->name, "org.freedesktop.DBus.Error.AccessDenied");
   EXPECT_EQ(status.error->message, "Permission denied");
   EXPECT_FALSE(client->StopUnit("nothing.scope").Ok());
+}
+
+// A session bus without a user manager, whose service file would start
+// something under the manager's name (Debian's runs /bin/false): asking for a
+// unit must not start it and wait for it, but fail at once.
+TEST(SystemdUserManagerNotRunning, TheBusStartsNothingForTheQuestion) {
+  tarvelo::testing::TempDir services;
+  const std::string started = services.File("started");
+  const std::string program = services.File("manager.sh");
+  tarvelo::testing::WriteFile(program, "#!/bin/sh\ntouch '" + started + "'\nexec sleep 5\n");
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  tarvelo::testing::WriteFile(services.File("org.freedesktop.systemd1.service"),
+                              "[D-BUS Service]\nName=org.freedesktop.systemd1\nExec=" + program + "\n");
+  PrivateBus bus(services.Path());
+  if (!bus.Started()) {
+    if (InCi()) FAIL() << bus.Error();
+    GTEST_SKIP() << bus.Error();
+  }
+  auto opened = SystemdUserManager::OpenAddress(bus.Address());
+  ASSERT_TRUE(opened.Ok()) << opened.error->message;
+  opened.value->SetTimeoutMicroseconds(3'000'000);
+
+  const auto unit = opened.value->UnitOfPid(::getpid());
+  ASSERT_FALSE(unit.Ok());
+  EXPECT_EQ(unit.error->name, "org.freedesktop.DBus.Error.NameHasNoOwner");
+  EXPECT_FALSE(std::filesystem::exists(started));
 }
 
 TEST(SystemdUserManagerNoBus, AnAddressWithoutABusIsAnError) {
