@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string_view>
@@ -208,6 +209,17 @@ bool CgroupCpuLimiter::Usable(const CgroupPlaces& places) {
   }
   return ::access((places.hierarchy + "/cgroup.procs").c_str(), W_OK) == 0 &&
          ::access(places.hierarchy.c_str(), W_OK) == 0;
+}
+
+bool CgroupCpuLimiter::LeftoversMayExist(const CgroupPlaces& places) {
+  if (IsDirectory(places.hierarchy + "/" + places.groupName)) return true;
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(places.stateDirectory.c_str()), ::closedir);
+  while (d) {
+    const dirent* entry = ::readdir(d.get());
+    if (entry == nullptr) break;
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) return true;
+  }
+  return false;
 }
 
 std::string CgroupCpuLimiter::GroupOf(ProcessId pid) const {

@@ -62,6 +62,10 @@ class CgroupCpuLimiter final : public CpuLimiter {
   void LiftAll() override;
   int LiftLeftovers() override;
 
+  // Whether an earlier run may have left something for LiftLeftovers here:
+  // the parent group, or a record, still exists. Reads the files only.
+  static bool LeftoversMayExist(const CgroupPlaces& places);
+
   // The directory of the group that holds a limited process; empty when none.
   std::string GroupOf(ProcessId pid) const;
   std::string ParentGroup() const { return places_.hierarchy + "/" + places_.groupName; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -18,6 +19,8 @@ namespace platform::linux_impl {
 
 namespace {
 
+// A limited process's scope: "tarvelo-limit-PID-START.scope".
+constexpr const char* kScopePrefix = "tarvelo-limit-";
 constexpr const char* kScopePattern = "tarvelo-limit-*.scope";
 
 constexpr const char* kUnitExists = "org.freedesktop.systemd1.UnitExists";
@@ -100,23 +103,42 @@ SystemdCpuLimiter::SystemdCpuLimiter(std::unique_ptr<SystemdUserManager> manager
 
 SystemdCpuLimiter::~SystemdCpuLimiter() { LiftAll(); }
 
+std::string SystemdCpuLimiter::ManagerGroup(const std::string& group) {
+  std::string prefix;
+  std::istringstream parts(group);
+  std::string part;
+  while (std::getline(parts, part, '/')) {
+    if (part.empty()) continue;
+    prefix += "/" + part;
+    if (part.rfind("user@", 0) == 0 && part.size() > 13 && part.ends_with(".service")) return prefix;
+  }
+  return {};
+}
+
 bool SystemdCpuLimiter::Usable(SystemdUserManager& manager, const std::string& cgroupRoot,
                                const std::string& procRoot) {
   if (!manager.UnitOfPid(::getpid()).Ok()) return false;
   const auto own = CpuGroupOf(procRoot, static_cast<ProcessId>(::getpid()), CgroupVersion::V2);
   if (!own) return false;
-  // The user manager's own group ("…/user@1000.service") must have the cpu
-  // controller to hand down.
-  std::string prefix;
-  std::istringstream parts(*own);
-  std::string part;
-  while (std::getline(parts, part, '/')) {
-    if (part.empty()) continue;
-    prefix += "/" + part;
-    if (part.rfind("user@", 0) == 0 && part.size() > 13 && part.ends_with(".service")) {
-      const std::string controllers = " " + FirstLine(cgroupRoot + prefix + "/cgroup.controllers") + " ";
-      return controllers.find(" cpu ") != std::string::npos;
-    }
+  // The user manager's own group must have the cpu controller to hand down.
+  const std::string managerGroup = ManagerGroup(*own);
+  if (managerGroup.empty()) return false;
+  const std::string controllers = " " + FirstLine(cgroupRoot + managerGroup + "/cgroup.controllers") + " ";
+  return controllers.find(" cpu ") != std::string::npos;
+}
+
+bool SystemdCpuLimiter::LeftoversMayExist(const std::string& cgroupRoot, const std::string& procRoot) {
+  const auto own = CpuGroupOf(procRoot, static_cast<ProcessId>(::getpid()), CgroupVersion::V2);
+  if (!own) return false;
+  const std::string managerGroup = ManagerGroup(*own);
+  if (managerGroup.empty()) return false;
+  const std::filesystem::path slice = cgroupRoot + managerGroup + "/" + kSlice;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(slice, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kScopePrefix) || !name.ends_with(".scope")) continue;
+    const auto cpuMax = ParseCpuMax(FirstLine((entry.path() / "cpu.max").string()));
+    if (!cpuMax || cpuMax->first != kUnitInfinity) return true;
   }
   return false;
 }
@@ -216,7 +238,7 @@ CpuLimitError SystemdCpuLimiter::Apply(ProcessId pid, int percent) {
   if (::stat(dir.c_str(), &st) != 0) return CpuLimitError::ProcessGone;
   if (st.st_uid != options_.user) return CpuLimitError::OtherUser;
 
-  const std::string scope = "tarvelo-limit-" + std::to_string(pid) + "-" + std::to_string(*start) + ".scope";
+  const std::string scope = kScopePrefix + std::to_string(pid) + "-" + std::to_string(*start) + ".scope";
   const auto holder = manager_->UnitOfPid(static_cast<pid_t>(pid));
   // Still in its scope from an earlier limit, or a scope of its own now.
   const CpuLimitError error = holder.Ok() && holder.value.name == scope ? SetQuota(scope, quota)

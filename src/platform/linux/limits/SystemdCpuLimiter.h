@@ -39,6 +39,15 @@ class SystemdCpuLimiter final : public CpuLimiter {
   static bool Usable(SystemdUserManager& manager, const std::string& cgroupRoot = "/sys/fs/cgroup",
                      const std::string& procRoot = "/proc");
 
+  // The user manager's own group ("/user.slice/user-1000.slice/user@1000.service")
+  // that holds a process's group; empty when no user manager's does.
+  static std::string ManagerGroup(const std::string& group);
+  // Whether a scope of an earlier run may still hold a cap: a
+  // tarvelo-limit-*.scope group in this process's user manager's tarvelo.slice
+  // whose cpu.max is not "max". Reads the files only, without the bus.
+  static bool LeftoversMayExist(const std::string& cgroupRoot = "/sys/fs/cgroup",
+                                const std::string& procRoot = "/proc");
+
   bool Available() const override { return true; }
   CpuLimitError Apply(ProcessId pid, int percent) override;
   bool Lift(ProcessId pid) override;
