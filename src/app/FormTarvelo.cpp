@@ -304,10 +304,15 @@ bool FormTarvelo::Load() {
   TimerProcessTick();
   RefreshProcessList();
   InstallWindowHook();
-  AddTrayIcon();
-
-  if (!hiddenAtStart_) show();
-  else trayAbsence_->MayHide();  // without a tray host a hidden start would strand the window
+  if (!hiddenAtStart_) {
+    // The window is asked onto the screen first; the icon docks while it
+    // maps (docking waits for the session bus and the tray host).
+    show();
+    AddTrayIcon();
+  } else {
+    AddTrayIcon();
+    trayAbsence_->MayHide();  // without a tray host a hidden start would strand the window
+  }
   StartTimers();
   return true;
 }
