@@ -74,7 +74,6 @@ FormTarvelo::FormTarvelo(platform::Platform& platform, QWidget* parent)
       cpuLimits_(cpuLimitSlots_, platform.cpuLimiter.get()) {
   setObjectName("FormTarvelo");
   setWindowTitle("Tarvelo");
-  setWindowIcon(artwork::EmblemIcon());
   setFont(widgets::WindowFont());
   setFixedSize(widgets::TwipsSize(form::MainForm().width, form::MainForm().height));
   setMouseTracking(true);
@@ -306,10 +305,13 @@ bool FormTarvelo::Load() {
   InstallWindowHook();
   if (!hiddenAtStart_) {
     // The window is asked onto the screen first; the icon docks while it
-    // maps (docking waits for the session bus and the tray host).
+    // maps (docking waits for the session bus and the tray host), and the
+    // window's own icon, drawn at six sizes, follows it there.
     show();
     AddTrayIcon();
+    QTimer::singleShot(0, this, [this] { setWindowIcon(artwork::EmblemIcon()); });
   } else {
+    setWindowIcon(artwork::EmblemIcon());
     AddTrayIcon();
     trayAbsence_->MayHide();  // without a tray host a hidden start would strand the window
   }

@@ -80,6 +80,11 @@ TEST(NativeUi, SecondStartBringsTheHiddenWindowBack) {
   Tarvelo first;
   const auto window = first.MainWindow();
   ASSERT_TRUE(window);
+  // The emblem reaches the window a moment after it maps.
+  EXPECT_TRUE(WaitFor(
+      [&] { return RunTool("xprop", {"-id", window->id, "-len", "2", "_NET_WM_ICON"}).contains("(CARDINAL) = "); },
+      20000))
+      << "the window carries its icon";
   ASSERT_TRUE(WaitFor([&] { return !first.TrayIcons().isEmpty(); }, 20000));
   window->Click(kCloseX, kCloseY);
   ASSERT_TRUE(WaitFor([&] { return first.Windows().isEmpty(); }, 20000)) << "hidden to the tray";
