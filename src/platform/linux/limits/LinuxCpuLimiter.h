@@ -48,9 +48,6 @@ class DeferredCpuLimiter final : public CpuLimiter {
   }
   int LiftLeftovers() override;
 
-  // Whether the real limiter has been chosen.
-  bool Chosen() const { return real_ != nullptr; }
-
  private:
   CpuLimiter& Real() const;
 
