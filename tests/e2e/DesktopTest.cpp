@@ -347,7 +347,11 @@ TEST_F(Desktop, TheAppInFrontGetsTheWeightOfItsScopeBackWhenAnotherComesAndAtThe
 
   tarvelo.Signal(SIGTERM);
   EXPECT_EQ(tarvelo.WaitForExit(20000), 0);
-  EXPECT_EQ(CpuWeightOf(b.Pid()), 50) << "the end puts B's own weight back";
+  // The manager writes a weight to the kernel from a queue of its own after
+  // it has answered; the program waits a second for that, a slow guest may
+  // take longer.
+  EXPECT_TRUE(WaitFor([&] { return CpuWeightOf(b.Pid()) == 50; }, 5000))
+      << "the end puts B's own weight back: " << CpuWeightOf(b.Pid()).value_or(-1);
   EXPECT_EQ(CpuWeightOf(a.Pid()), 100);
 }
 
