@@ -115,22 +115,28 @@ std::string SystemdCpuLimiter::ManagerGroup(const std::string& group) {
   return {};
 }
 
+namespace {
+
+// The group of the user manager that holds this process; empty when none does.
+std::string OwnManagerGroup(const std::string& procRoot) {
+  const auto own = CpuGroupOf(procRoot, static_cast<ProcessId>(::getpid()), CgroupVersion::V2);
+  return own ? SystemdCpuLimiter::ManagerGroup(*own) : std::string();
+}
+
+}  // namespace
+
 bool SystemdCpuLimiter::Usable(SystemdUserManager& manager, const std::string& cgroupRoot,
                                const std::string& procRoot) {
   if (!manager.UnitOfPid(::getpid()).Ok()) return false;
-  const auto own = CpuGroupOf(procRoot, static_cast<ProcessId>(::getpid()), CgroupVersion::V2);
-  if (!own) return false;
   // The user manager's own group must have the cpu controller to hand down.
-  const std::string managerGroup = ManagerGroup(*own);
+  const std::string managerGroup = OwnManagerGroup(procRoot);
   if (managerGroup.empty()) return false;
   const std::string controllers = " " + FirstLine(cgroupRoot + managerGroup + "/cgroup.controllers") + " ";
   return controllers.find(" cpu ") != std::string::npos;
 }
 
 bool SystemdCpuLimiter::LeftoversMayExist(const std::string& cgroupRoot, const std::string& procRoot) {
-  const auto own = CpuGroupOf(procRoot, static_cast<ProcessId>(::getpid()), CgroupVersion::V2);
-  if (!own) return false;
-  const std::string managerGroup = ManagerGroup(*own);
+  const std::string managerGroup = OwnManagerGroup(procRoot);
   if (managerGroup.empty()) return false;
   const std::filesystem::path slice = cgroupRoot + managerGroup + "/" + kSlice;
   std::error_code ec;
