@@ -41,7 +41,6 @@
 #include "widgets/Label.h"
 #include "widgets/MessageBox.h"
 #include "widgets/Picture.h"
-#include "widgets/QtFormView.h"
 #include "widgets/TimeOfDay.h"
 #include "widgets/Twips.h"
 #include "widgets/WebLink.h"
@@ -145,18 +144,23 @@ void FormTarvelo::BuildPages() {
   connect(PictureProcess, &ProcessPage::Boosted, PictureState, &StatusPage::ShowBoost);
   connect(PictureProcess, &ProcessPage::FasterMeasured, PictureState, &StatusPage::ShowFasterFigure);
   // Turned on, the booster's ticks come again; turned off, they may rest.
-  connect(PictureProcess->CheckNowImproveProcess, &QCheckBox::toggled, this, &FormTarvelo::PaceBooster);
+  connect(PictureProcess, &ProcessPage::SwitchChanged, this, &FormTarvelo::PaceBooster);
   PictureMemory = new MemoryPage(this, size(PageId::Memory).first, size(PageId::Memory).second, settings_);
-  connect(PictureMemory->CommandFreeMemory, &button::Command::Click, this, &FormTarvelo::CommandFreeMemoryClick);
+  connect(PictureMemory, &MemoryPage::FreeMemoryClicked, this, &FormTarvelo::CommandFreeMemoryClick);
   PictureSetting = new SettingPage(this, size(PageId::Setting).first, size(PageId::Setting).second, startOptions_);
-  // The CPU and About pages wait for their first showing (BuildPage): start-up
-  // needs nothing of them but the list fill, which it keeps for the CPU page.
+  // The controls of every page but the Status page wait for its first
+  // showing (BuildPage). The Process, Memory and Setting pages' logic runs
+  // from the start and keeps their state until then; the CPU and About pages
+  // need nothing at start but the list fill, which is kept for the CPU page.
   panels_ = {PictureState, PictureProcess, nullptr, PictureMemory, PictureSetting, nullptr};
   pagesLogic_ = std::make_unique<PagesLogic>(PictureProcess->Logic(), PictureMemory->Logic(), PictureState->Logic(),
                                              releaser_, cpuLimits_, *platform_.privileges);
 }
 
 void FormTarvelo::BuildPage(PageId page) {
+  if (page == PageId::Process) PictureProcess->Build();
+  if (page == PageId::Memory) PictureMemory->Build();
+  if (page == PageId::Setting) PictureSetting->Build();
   if (Panel(page) != nullptr) return;
   const PageInfo& info = InfoOf(page);
   if (page == PageId::CPU) {
@@ -298,8 +302,7 @@ bool FormTarvelo::Load() {
   InitialiseChrome();
   // The lists, then the six settings, one key at a time, each put onto its
   // control at once.
-  widgets::QtFormView settingView(*PictureSetting);
-  hiddenAtStart_ = pagesLogic_->LoadSettings(startOptions_, settingView);
+  hiddenAtStart_ = pagesLogic_->LoadSettings(startOptions_, PictureSetting->View());
   TimerProcessTick();
   RefreshProcessList();
   InstallWindowHook();

@@ -64,8 +64,8 @@ class FormTarvelo : public QWidget {
   // shown or restored.
   void ShowPage(PageId page);
   PageId VisiblePage() const { return visiblePage_; }
-  // The CPU and About pages are built when first shown; this builds one now.
-  // Nothing happens for a page that exists.
+  // The controls of every page but the Status page are built when it is
+  // first shown; this builds a page's now. Nothing happens for a page built.
   void BuildPage(PageId page);
 
   // Shows the window, restored, in front of the others.

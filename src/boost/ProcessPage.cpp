@@ -25,7 +25,11 @@ ProcessPage::ProcessPage(QWidget* parent, int widthTwips, int heightTwips, Setti
                          ForegroundBooster& booster, platform::Privileges& privileges)
     : PagePanel(parent, "PictureProcess", widthTwips, heightTwips),
       privileges_(privileges),
-      logic_(view_, settings, booster, privileges, [] { return widgets::TimeOfDayText().toStdString(); }) {
+      view_(form::ProcessForm()),
+      logic_(view_, settings, booster, privileges, [] { return widgets::TimeOfDayText().toStdString(); }) {}
+
+void ProcessPage::Build() {
+  if (Built()) return;
   const form::Form& f = form::ProcessForm();
   Label12 = widgets::MakeLabel(this, f["Label12"]);
   Label10 = widgets::MakeLabel(this, f["Label10"]);
@@ -43,12 +47,14 @@ ProcessPage::ProcessPage(QWidget* parent, int widthTwips, int heightTwips, Setti
   // An administrator may copy the command it names.
   LabelBoostNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
   CommandAllow = button::PlaceCommand(this, f["CommandAllow"]);
+  view_.Attach(builtView_);
+
   connect(CommandAllow, &button::Command::Click, this, [this] {
     widgets::AllowPrivilege(this, privileges_);
     UpdateBoostNotice();  // gone once the right is there
   });
-
   connect(CheckNowImproveProcess, &widgets::CheckBox::Click, this, [this] { logic_.SwitchClicked(); });
+  connect(CheckNowImproveProcess, &QCheckBox::toggled, this, &ProcessPage::SwitchChanged);
   connect(ComboSpeed, &widgets::ComboList::Click, this, [this] { logic_.LevelChosen(); });
 }
 

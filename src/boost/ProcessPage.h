@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boost/ProcessPageLogic.h"
+#include "forms/DeferredFormView.h"
 #include "widgets/PagePanel.h"
 #include "widgets/QtFormView.h"
 
@@ -36,6 +37,9 @@ class ProcessPage : public widgets::PagePanel {
   ProcessPage(QWidget* parent, int widthTwips, int heightTwips, Settings& settings, ForegroundBooster& booster,
               platform::Privileges& privileges);
 
+  // Builds the controls with what the logic has set so far; once only.
+  void Build();
+  bool Built() const { return view_.Attached(); }
 
   // One TimerProcess tick.
   void TimerProcessTick();
@@ -46,29 +50,32 @@ class ProcessPage : public widgets::PagePanel {
 
   ProcessPageLogic& Logic() { return logic_; }
 
-  widgets::Label* Label12;
-  widgets::Label* Label10;
-  widgets::CheckBox* CheckNowImproveProcess;
-  widgets::Label* Label3;
-  widgets::ComboList* ComboSpeed;
-  widgets::Label* Label37;
-  widgets::Label* Label28;
-  widgets::Label* LabelImprovedCount;
-  widgets::Label* Label11;
-  widgets::Label* LabelNowImproveProcess;
-  widgets::Label* Label13;
-  widgets::ListView* ListViewHistory;
+  // The controls; none before Build.
+  widgets::Label* Label12 = nullptr;
+  widgets::Label* Label10 = nullptr;
+  widgets::CheckBox* CheckNowImproveProcess = nullptr;
+  widgets::Label* Label3 = nullptr;
+  widgets::ComboList* ComboSpeed = nullptr;
+  widgets::Label* Label37 = nullptr;
+  widgets::Label* Label28 = nullptr;
+  widgets::Label* LabelImprovedCount = nullptr;
+  widgets::Label* Label11 = nullptr;
+  widgets::Label* LabelNowImproveProcess = nullptr;
+  widgets::Label* Label13 = nullptr;
+  widgets::ListView* ListViewHistory = nullptr;
   // Says why priorities cannot be raised and what would make it possible, or
   // why the booster cannot see the window in front; "Allow…" beside it where
   // the right can be granted here and now.
-  widgets::Label* LabelBoostNotice;
-  button::Command* CommandAllow;
+  widgets::Label* LabelBoostNotice = nullptr;
+  button::Command* CommandAllow = nullptr;
 
  signals:
   // A boost happened: the Status page shows the title.
   void Boosted(const QString& title);
   // The figure measured after the last boost, for "Whole system faster:".
   void FasterMeasured(const QString& figure);
+  // The booster's switch changed.
+  void SwitchChanged();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -76,7 +83,8 @@ class ProcessPage : public widgets::PagePanel {
  private:
 
   platform::Privileges& privileges_;
-  widgets::QtFormView view_{*this};
+  form::DeferredFormView view_;
+  widgets::QtFormView builtView_{*this};
   ProcessPageLogic logic_;
 };
 

@@ -14,7 +14,11 @@ namespace tarvelo {
 
 MemoryPage::MemoryPage(QWidget* parent, int widthTwips, int heightTwips, Settings& settings)
     : PagePanel(parent, "PictureMemory", widthTwips, heightTwips),
-      logic_(view_, settings, [] { return widgets::TimeOfDayText().toStdString(); }) {
+      view_(form::MemoryForm()),
+      logic_(view_, settings, [] { return widgets::TimeOfDayText().toStdString(); }) {}
+
+void MemoryPage::Build() {
+  if (Built()) return;
   const form::Form& f = form::MemoryForm();
   Label19 = widgets::MakeLabel(this, f["Label19"]);
   Label20 = widgets::MakeLabel(this, f["Label20"]);
@@ -33,9 +37,11 @@ MemoryPage::MemoryPage(QWidget* parent, int widthTwips, int heightTwips, Setting
   ComboInterval = widgets::MakeComboList(this, f["ComboInterval"]);
   Label25 = widgets::MakeLabel(this, f["Label25"]);
   ListViewMemoryLog = widgets::MakeListView(this, f["ListViewMemoryLog"]);
+  view_.Attach(builtView_);
 
   connect(CheckEnableAutoFreeMemory, &widgets::CheckBox::Click, this, [this] { logic_.AutoReleaseClicked(); });
   connect(ComboInterval, &widgets::ComboList::Click, this, [this] { logic_.IntervalChosen(); });
+  connect(CommandFreeMemory, &button::Command::Click, this, &MemoryPage::FreeMemoryClicked);
 }
 
 void MemoryPage::AppendReleaseLog(std::int64_t releasedMB) { logic_.AppendReleaseLog(releasedMB); }

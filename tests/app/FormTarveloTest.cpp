@@ -316,6 +316,7 @@ TEST_F(FormTarveloTest, SecondInstanceIsToldAndNothingElseHappens) {
 }
 
 TEST_F(FormTarveloTest, MemoryLabelsFollowEveryTick) {
+  form.BuildPage(PageId::Memory);
   EXPECT_EQ(Find<QLabel>("LabelMemoryAll")->text(), "0 MB");
   EXPECT_EQ(Find<QLabel>("LabelMemoryUsedPercent")->text(), "30%");
   EXPECT_EQ(Find<QLabel>("LabelStateMemoryState")->text(), "0");
@@ -349,11 +350,15 @@ TEST_F(FormTarveloTest, MemoryLabelsFollowEveryTick) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return statePercent->text() == "50%"; }, 10000));
 }
 
-TEST_F(FormTarveloTest, CpuAndAboutPagesAreBuiltWhenFirstShown) {
+TEST_F(FormTarveloTest, PagesAreBuiltWhenFirstShown) {
   fake.processes->processes = {{10, "editor", "/usr/bin/editor"}};
   ASSERT_TRUE(form.Load());
   for (const char* page : {"PictureCPU", "PictureAbout"}) {
     EXPECT_EQ(form.findChild<QWidget*>(page), nullptr) << page;
+  }
+  // The pages whose logic runs from the start hold no controls yet.
+  for (const char* page : {"PictureProcess", "PictureMemory", "PictureSetting"}) {
+    EXPECT_TRUE(Find(page)->findChildren<QWidget*>().isEmpty()) << page;
   }
   EXPECT_EQ(fake.processes->snapshots, 0) << "the window shows before every process is read";
   QCoreApplication::processEvents();  // the start-up's last step, once the window is up

@@ -122,6 +122,7 @@ Told Ask(QObject* object) {
 }
 
 TEST_F(KeyboardAccessTest, AssistiveToolsAreToldRolesAndNames) {
+  form.BuildPage(PageId::Memory);
   const struct {
     QWidget* widget;
     QAccessible::Role role;

@@ -69,7 +69,9 @@ TEST_F(SettingPageTest, ControlsAtTheirPlaces) {
       {"LabelHomepage", {24, 88, 210, 12}, nullptr},
       {"LabelAd", {16, 536, 553, 12}, nullptr},
   };
-  form->BuildPage(PageId::About);  // LabelHomepage's page is built when first shown
+  // The pages are built when first shown.
+  form->BuildPage(PageId::Setting);
+  form->BuildPage(PageId::About);
   for (const auto& c : controls) {
     QWidget* w = Find(c.name);
     ASSERT_NE(w, nullptr);
@@ -123,6 +125,7 @@ TEST_F(SettingPageTest, StoredOptionsStartHiddenWithOnlyTheIconAndTheEntryInLine
   EXPECT_FALSE(form->isVisible());
   EXPECT_TRUE(form->findChild<TrayController*>()->SystemTrayIcon()->isVisible());
   EXPECT_TRUE(form->TimerTrayIcon->isActive());
+  form->BuildPage(PageId::Setting);  // what start-up read goes onto the controls built later
   EXPECT_TRUE(Find<widgets::CheckBox>("CheckAutoRun")->isChecked());
   EXPECT_TRUE(Find<widgets::CheckBox>("CheckAutoMin")->isChecked());
   EXPECT_NE(Entry().find("\nExec=\"" + platform::ExecutablePath() + "\"\n"), std::string::npos);

@@ -38,7 +38,11 @@ class ProcessPageTest : public ::testing::Test {
     form = std::make_unique<FormTarvelo>(fake.platform);
     ASSERT_TRUE(form->Load());
   }
-  ProcessPage& Page() { return *form->PictureProcess; }
+  // Its controls come with the first showing; the page's logic ran before.
+  ProcessPage& Page() {
+    form->BuildPage(PageId::Process);
+    return *form->PictureProcess;
+  }
   StatusPage& Status() { return *form->PictureState; }
   void AddWindow(platform::WindowHandle window, std::string title, platform::ProcessId pid) {
     fake.windows->windows[window] = {std::move(title), pid};
@@ -392,6 +396,7 @@ TEST_F(ProcessPageTest, TheNoticeFollowsTheRightWhenItChangesOutsideTheProgram) 
   testing::ShownMessage message;
   {
     const auto watcher = testing::ShownMessage::Record(message);
+    form->BuildPage(PageId::Memory);
     emit form->PictureMemory->CommandFreeMemory->Click();
   }
   EXPECT_FALSE(notice->isVisibleTo(&Page()));

@@ -208,12 +208,15 @@ TEST(NativeUi, ScreenReadersSeeButtonsTabsAndTheDiagram) {
   Tarvelo tarvelo;
   const auto window = tarvelo.MainWindow();
   ASSERT_TRUE(window);
-  // The CPU page is built when first shown: show it, by keyboard, to read its buttons too.
+  // The pages are built when first shown: show the CPU and Memory pages, by
+  // keyboard, to read their buttons too.
   ASSERT_TRUE(WaitFor([&] { return EntrySelected(*window, 2010); }, 20000)) << "Status at the start";
   window->Key("ctrl+Tab");
   ASSERT_TRUE(WaitFor([&] { return EntrySelected(*window, 2540); }, 20000));
   window->Key("ctrl+Tab");
   ASSERT_TRUE(WaitFor([&] { return EntrySelected(*window, 3060); }, 20000)) << "the CPU page";
+  window->Key("ctrl+Tab");
+  ASSERT_TRUE(WaitFor([&] { return EntrySelected(*window, 3590); }, 20000)) << "the Memory page";
 
   QStringList tree;
   const QRegularExpression chart("^chart\\|System monitor\\|CPU load \\d+%, memory load \\d+%, page file");

@@ -31,7 +31,11 @@ class MemoryPageTest : public ::testing::Test {
     fake.trimmer->resident = {{1, 50 * kMB}, {2, 80 * kMB}};
     fake.trimmer->onTrim = [this](platform::ProcessId pid) { fake.trimmer->resident[pid] -= 5 * kMB; };
   }
-  MemoryPage& Page() { return *form.PictureMemory; }
+  // Its controls come with the first showing; the page's logic ran before.
+  MemoryPage& Page() {
+    form.BuildPage(PageId::Memory);
+    return *form.PictureMemory;
+  }
   void TickTimerMemory(int times) {
     for (int i = 0; i < times; ++i) QMetaObject::invokeMethod(form.TimerMemory, "timeout", Qt::DirectConnection);
   }
@@ -140,6 +144,23 @@ TEST_F(MemoryPageTest, AutomaticReleaseAtTheIntervalWithoutAMessageAndNumberedOn
   TickTimerMemory(1);
   ASSERT_EQ(Page().ListViewMemoryLog->RowCount(), 2);
   EXPECT_EQ(Page().ListViewMemoryLog->Text(1, 0), "2");
+}
+
+TEST_F(MemoryPageTest, ReleasesBeforeThePageIsFirstShownAreInItsLog) {
+  fake.settings->Set("Memory", "EnableFreeMemory", "1");
+  ASSERT_TRUE(form.Load());
+  form.TimerMemory->stop();
+  TickTimerMemory(120);
+  EXPECT_FALSE(form.PictureMemory->Built());
+  form.ShowPage(PageId::Memory);
+  widgets::ListView* log = form.PictureMemory->ListViewMemoryLog;
+  ASSERT_EQ(log->RowCount(), 2);
+  EXPECT_EQ(log->Text(1, 0), "2");
+  EXPECT_EQ(log->Text(1, 2), "10 MB memory released.");
+  EXPECT_EQ(form.PictureMemory->CheckEnableAutoFreeMemory->Value(), 1);
+  TickTimerMemory(60);  // numbered on from the rows kept before
+  ASSERT_EQ(log->RowCount(), 3);
+  EXPECT_EQ(log->Text(2, 0), "3");
 }
 
 }  // namespace
