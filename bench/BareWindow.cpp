@@ -2,7 +2,7 @@
 // with a tray icon and one line of drawn text, no timers and nothing else.
 // The text makes it load and rasterise fonts, as any real tray program does.
 // It runs until it is ended.
-//   bare_window [--hidden] [--ticking]
+//   bare_window [--hidden] [--ticking | --waking]
 //     --hidden   the tray icon only, like a start hidden in the tray
 //     --ticking  also changes, once a second and in one wake-up, what
 //                Tarvelo's Status page and tray icon change on screen each
@@ -11,6 +11,8 @@
 //                the diagram's size, the next of six ready tray frames
 //                (hidden: the tray frame only). What this costs above the
 //                bare window is the least that showing those changes costs.
+//     --waking   only wakes once a second and changes nothing: what a Qt
+//                program's one wake-up a second costs on its own.
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
@@ -65,6 +67,7 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
   const bool hidden = QApplication::arguments().contains("--hidden");
   const bool ticking = QApplication::arguments().contains("--ticking");
+  const bool waking = QApplication::arguments().contains("--waking");
   TextWindow window;
   window.setWindowTitle("bare window");
   window.setFixedSize(786, 557);
@@ -89,6 +92,7 @@ int main(int argc, char* argv[]) {
   QTimer timer;
   timer.setTimerType(hidden ? Qt::VeryCoarseTimer : Qt::PreciseTimer);
   QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (waking) return;
     frame = (frame + 1) % frames.size();
     tray.setIcon(frames[frame]);
     if (clock != nullptr) {
@@ -99,6 +103,7 @@ int main(int argc, char* argv[]) {
     }
   });
   if (ticking) timer.start(hidden ? 1000 : MsToNextSecond());
+  if (waking) timer.start(1000);
 
   if (!hidden) window.show();
   return QApplication::exec();

@@ -127,28 +127,34 @@ idle_rounds() {  # idle_rounds shown|hidden|first
     # screen each second: the least that showing those changes costs.
     "$bin/bare_window" --ticking "${bare_args[@]}" >/dev/null 2>&1 &
     local k=$!
+    # Hidden, the same bare window waking once a second to change nothing:
+    # what one wake-up a second costs a Qt program before it draws anything.
+    local w=""
+    if [ "$state" != shown ]; then "$bin/bare_window" --waking --hidden >/dev/null 2>&1 & w=$!; fi
     # While the window shows, its memory figures are read every 20 ms: the
     # bare loop that does only that runs beside it as the floor.
     local f=""
     if [ "$state" = shown ]; then "$bin/meminfo_loop" & f=$!; fi
     sleep "$settle"
-    local fc0=0 fc1=0 p tc tw bc bw kc kw
-    for p in $t $b $k; do threads $p > "$scratch/threads-$p-0"; done
+    local fc0=0 fc1=0 p tc tw bc bw kc kw wc=0 ww=0
+    for p in $t $b $k $w; do threads $p > "$scratch/threads-$p-0"; done
     [ -z "$f" ] || fc0=$(cpu_ns $f)
     sleep "$seconds"
-    for p in $t $b $k; do threads $p > "$scratch/threads-$p-1"; done
+    for p in $t $b $k $w; do threads $p > "$scratch/threads-$p-1"; done
     [ -z "$f" ] || fc1=$(cpu_ns $f)
     alive $t tarvelo
     alive $b bare_window
     alive $k "bare_window --ticking"
+    [ -z "$w" ] || alive $w "bare_window --waking"
     read -r tc tw < <(round_diff "$scratch/threads-$t-0" "$scratch/threads-$t-1")
     read -r bc bw < <(round_diff "$scratch/threads-$b-0" "$scratch/threads-$b-1")
     read -r kc kw < <(round_diff "$scratch/threads-$k-0" "$scratch/threads-$k-1")
+    [ -z "$w" ] || read -r wc ww < <(round_diff "$scratch/threads-$w-0" "$scratch/threads-$w-1")
     echo "$tc $bc $tw $bw" \
       "$(memory_kb $t Rss) $(memory_kb $b Rss) $(memory_kb $t Pss) $(memory_kb $b Pss) $((fc1 - fc0))" \
-      "$kc $kw" >> "$out"
-    kill -TERM $t $b $k $f
-    wait $t $b $k $f 2>/dev/null || true
+      "$kc $kw $wc $ww" >> "$out"
+    kill -TERM $t $b $k $f $w
+    wait $t $b $k $f $w 2>/dev/null || true
     echo "  idle $state round $round/$rounds" >&2
   done
 }
@@ -170,6 +176,10 @@ idle_rows() {  # idle_rows shown|hidden|first CPU_TARGET WAKEUP_TARGET
     excess_row "  bare window stepping its tray frame" \
       "$(awk -v s="$idle_seconds" '{ print 100 * $10 / (s * 1e9) }' "$f" | median | xargs printf %.3f%%)" \
       "$(printf %.3f%% "$bp")" "$f.ticking" " %" "-"
+    awk -v s="$idle_seconds" '{ print 100 * ($12 - $2) / (s * 1e9) }' "$f" > "$f.waking"
+    excess_row "  bare window waking, changing nothing" \
+      "$(awk -v s="$idle_seconds" '{ print 100 * $12 / (s * 1e9) }' "$f" | median | xargs printf %.3f%%)" \
+      "$(printf %.3f%% "$bp")" "$f.waking" " %" "-"
   fi
 }
 
@@ -282,6 +292,8 @@ echo "The floor: a bare program that only reads /proc/meminfo every 20 ms, as th
 echo "The changing bare window: the same bare window that, in one wake-up at the turn of each second, sets a"
 echo "clock label's text, redraws a picture of the diagram's size and shows the next of six ready tray frames"
 echo "(hidden: the tray frame only); read from nowhere, it is the least that showing those changes costs."
+echo "The waking bare window (hidden rounds): the same bare window that wakes once a second and changes"
+echo "nothing, what one wake-up a second costs a Qt program before it draws anything."
 echo "Idle over ${idle_seconds} s per round after ${settle_seconds} s of start-up; the programs side by side."
 echo "The first minute hidden: from 1 s to ${first_seconds} s after a start hidden in the tray, side by side."
 echo "Tarvelo and baseline columns are medians; idle targets are Tarvelo's own figure, the rest ratios."
