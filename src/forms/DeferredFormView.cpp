@@ -3,24 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 namespace tarvelo::form {
 
 DeferredFormView::DeferredFormView(const Form& form) : form_(form), stored_(form.controls.size()) {}
 
-const DeferredFormView::Stored& DeferredFormView::At(std::string_view control, std::initializer_list<Kind> kinds) const {
+std::size_t DeferredFormView::IndexOf(std::string_view control, std::initializer_list<Kind> kinds) const {
   const Control& c = form_[control];  // aborts on a name the form does not have
   if (kinds.size() != 0 && std::find(kinds.begin(), kinds.end(), c.kind) == kinds.end()) {
     std::fprintf(stderr, "%s has no control %.*s of that kind\n", form_.name, static_cast<int>(control.size()),
                  control.data());
     std::abort();
   }
-  return stored_[static_cast<std::size_t>(&c - form_.controls.data())];
-}
-
-DeferredFormView::Stored& DeferredFormView::At(std::string_view control, std::initializer_list<Kind> kinds) {
-  return const_cast<Stored&>(std::as_const(*this).At(control, kinds));
+  return static_cast<std::size_t>(&c - form_.controls.data());
 }
 
 void DeferredFormView::Attach(FormView& built) {
@@ -61,10 +56,11 @@ void DeferredFormView::Attach(FormView& built) {
 
 std::string DeferredFormView::Text(std::string_view control) const {
   if (built_ != nullptr) return built_->Text(control);
-  const Stored& s = At(control, {});
-  switch (form_[control].kind) {
+  const std::size_t i = IndexOf(control, {});
+  const Stored& s = stored_[i];
+  switch (form_.controls[i].kind) {
     case Kind::Label:
-      return s.text ? *s.text : std::string(form_[control].text);
+      return s.text ? *s.text : std::string(form_.controls[i].text);
     case Kind::ComboList:
       return s.items && s.chosen >= 0 ? (*s.items)[static_cast<std::size_t>(s.chosen)] : std::string();
     default:
@@ -153,7 +149,7 @@ void DeferredFormView::SetCellText(std::string_view control, int row, int column
 
 int DeferredFormView::SelectedRow(std::string_view control) const {
   if (built_ != nullptr) return built_->SelectedRow(control);
-  At(control, {Kind::ListView});
+  IndexOf(control, {Kind::ListView});  // a list view of this form, or abort
   return -1;  // nobody can have chosen a row of a list not yet built
 }
 

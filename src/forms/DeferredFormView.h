@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -55,10 +56,13 @@ class DeferredFormView : public FormView {
     std::optional<std::string> toolTip;
   };
 
-  // The control's stored state; a name the form does not have, or a control
-  // of another kind, is a programming error and aborts.
-  const Stored& At(std::string_view control, std::initializer_list<Kind> kinds) const;
-  Stored& At(std::string_view control, std::initializer_list<Kind> kinds);
+  // The control's place in the form (and in stored_); a name the form does
+  // not have, or a control of another kind, is a programming error and aborts.
+  std::size_t IndexOf(std::string_view control, std::initializer_list<Kind> kinds) const;
+  const Stored& At(std::string_view control, std::initializer_list<Kind> kinds) const {
+    return stored_[IndexOf(control, kinds)];
+  }
+  Stored& At(std::string_view control, std::initializer_list<Kind> kinds) { return stored_[IndexOf(control, kinds)]; }
 
   const Form& form_;
   std::vector<Stored> stored_;  // by the control's place in the form
