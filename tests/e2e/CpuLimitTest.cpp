@@ -129,7 +129,8 @@ TEST(CpuLimit, ALimitTakesEffectAndIsLiftedByReleaseExitAndTheStartAfterACrash) 
   EXPECT_TRUE(Capped(busy->Pid())) << "a crash cannot lift anything";
   tarvelo = std::make_unique<Tarvelo>();
   EXPECT_TRUE(WaitFor([&] { return !Capped(busy->Pid()); }, 20000)) << "the next start lifts the leftover";
-  EXPECT_TRUE(NoTarveloGroupLeft());
+  // The emptied parent group goes a moment after the process is moved out.
+  EXPECT_TRUE(WaitFor([&] { return NoTarveloGroupLeft(); }, 5000));
   EXPECT_TRUE(tarvelo->MainWindow());
 }
 
