@@ -424,6 +424,7 @@ void FormTarvelo::UpdateDisplayTimers() {
       gate.timer->stop();
     }
   }
+  FollowClock(TimerState->isActive());
 }
 
 // ---- Pages and chrome ----
@@ -555,6 +556,29 @@ void FormTarvelo::TimerStateTick() {
   const QTime now = QTime::currentTime();
   PictureState->ShowTime(widgets::TimeOfDayText(now));
   TimerState->setInterval(widgets::MsToNextSecond(now));
+  if (!followsClock_) return;
+  TimerMemoryTick();
+  tray_->Icon().TimerTrayIcon();
+  PictureState->CpuMonitorState->Beat();
+}
+
+// While the clock runs it wakes the program at each turn of a second. The
+// release countdown, the tray's frames and the diagram's samples then run in
+// that same wake-up and their own timers rest: those fall due on whole seconds
+// of the steady clock, a fixed part of a second away from the clock's turn,
+// and would wake the program a second time each second. Taking over or handing
+// back may stretch one step of theirs to at most two seconds.
+void FormTarvelo::FollowClock(bool follow) {
+  if (follow == followsClock_) return;
+  followsClock_ = follow;
+  for (QTimer* timer : {TimerMemory, TimerTrayIcon}) {
+    if (follow) {
+      timer->stop();
+    } else if (!exiting_) {
+      timer->start();
+    }
+  }
+  PictureState->CpuMonitorState->FollowBeat(follow);
 }
 
 // Only the page in sight is brought up to date (laying out a label's new text

@@ -169,6 +169,7 @@ class FormTarvelo : public QWidget {
   void PlaceBuiltPage(PageId page, QWidget* panel);
 
   void TimerStateTick();
+  void FollowClock(bool follow);
   void ShowMemoryFigures(const MemoryFigures& figures);
   void CommandFreeMemoryClick();
   void AutoReleaseMemory();
@@ -206,6 +207,7 @@ class FormTarvelo : public QWidget {
   ProcessPageLogic::Clock::time_point boosterStart_;  // when TimerProcess first started
   bool hiddenAtStart_ = false;
   bool exiting_ = false;
+  bool followsClock_ = false;  // the once-a-second timers rest and the clock's tick runs them
 };
 
 }  // namespace tarvelo

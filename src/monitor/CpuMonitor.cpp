@@ -67,7 +67,7 @@ void CpuMonitor::SetTimerEnabled(bool enabled) {
   timerEnabled_ = enabled;
   // An interval of 0 means a timer that does not fire, not one that fires
   // whenever the event loop is idle.
-  if (enabled && interval_ > 0) {
+  if (enabled && interval_ > 0 && !FollowsBeat()) {
     // An interval of whole seconds needs no moment within the second: the
     // samples fall due on the same whole seconds as the program's other
     // once-a-second timers, and share their wake-up. A shorter or uneven one
@@ -77,6 +77,16 @@ void CpuMonitor::SetTimerEnabled(bool enabled) {
   } else {
     timer1_->stop();
   }
+}
+
+void CpuMonitor::FollowBeat(bool follow) {
+  if (follow == followsBeat_) return;
+  followsBeat_ = follow;
+  if (interval_ == 1000) SetTimerEnabled(timerEnabled_);  // another pace runs on as it is
+}
+
+void CpuMonitor::Beat() {
+  if (FollowsBeat() && timerEnabled_) model_.Timer1Tick();
 }
 
 void CpuMonitor::RaisePropertyChanged(std::string_view name) {

@@ -45,6 +45,13 @@ class CpuMonitor : public QWidget, private CpuMonitorHost {
   WId hWnd() const { return effectiveWinId(); }
   QTimer* Timer1() const { return timer1_; }
 
+  // While following a beat, a once-a-second sampling rests its own timer and
+  // samples on Beat() instead, so that it shares the beat's wake-up. A pace
+  // other than a second keeps its own timer.
+  void FollowBeat(bool follow);
+  bool FollowsBeat() const { return followsBeat_ && interval_ == 1000; }
+  void Beat();
+
  signals:
   void Update(int CPULoadPercent, int MemoryLoadPercent, qint64 PhysicalMemoryTotal, qint64 PhysicalMemoryAvailable,
               float PhysicalMemoryAvailablePercent, qint64 PageFileTotal, qint64 PageFileAvailable,
@@ -75,6 +82,7 @@ class CpuMonitor : public QWidget, private CpuMonitorHost {
   QTimer* timer1_;
   int interval_ = 0;  // Timer1 fires only with an interval above 0
   bool timerEnabled_ = true;
+  bool followsBeat_ = false;
   bool messageShown_ = false;
   std::optional<SystemLevelsReport> lastReport_;
   CpuMonitorModel model_;

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -17,11 +18,14 @@
 #include "app/TrayAbsence.h"
 #include "button/Command.h"
 #include "forms/Forms.h"
+#include "memory/MemoryPage.h"
 #include "monitor/CpuMonitor.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/ModalWatcher.h"
 #include "support/TrayHost.h"
+#include "tray/TrayController.h"
 #include "widgets/Label.h"
+#include "widgets/ListView.h"
 #include "widgets/Picture.h"
 #include "widgets/Twips.h"
 
@@ -275,20 +279,13 @@ TEST_F(FormTarveloTest, StartUpOpensCentredOnTheStatusPageWithEveryTimer) {
     auto* timer = form.findChild<QTimer*>(name);
     ASSERT_NE(timer, nullptr) << name;
     EXPECT_EQ(timer->interval(), interval) << name;
-    // The limits' count has nothing to keep up before a limit is set.
-    EXPECT_EQ(timer->isActive(), timer != form.TimerCPU) << name;
+    // The limits' count has nothing to keep up before a limit is set; the
+    // clock of the Status page runs the release countdown and the tray's frames.
+    const bool rests = timer == form.TimerCPU || timer == form.TimerMemory || timer == form.TimerTrayIcon;
+    EXPECT_EQ(timer->isActive(), !rests) << name;
   }
   EXPECT_TRUE(form.TimerOnTimeState->IsActive());
   EXPECT_EQ(form.TimerOnTimeState->Interval(), std::chrono::milliseconds(20));
-  // The diagram's sampling, the tray's frames and the release countdown fall
-  // due together on whole seconds: one wake-up for all three.
-  QTimer* sampler = form.PictureState->CpuMonitorState->Timer1();
-  ASSERT_TRUE(sampler->isActive());
-  for (QTimer* t : {sampler, form.TimerMemory, form.TimerTrayIcon}) {
-    EXPECT_EQ(t->timerType(), Qt::VeryCoarseTimer) << t->objectName().toStdString();
-  }
-  EXPECT_NEAR(sampler->remainingTime(), form.TimerMemory->remainingTime(), 20);
-  EXPECT_NEAR(form.TimerTrayIcon->remainingTime(), form.TimerMemory->remainingTime(), 20);
   // The clock wakes at the turn of each second rather than ten times a second.
   EXPECT_TRUE(form.TimerState->isActive());
   EXPECT_EQ(form.TimerState->timerType(), Qt::PreciseTimer);
@@ -298,6 +295,46 @@ TEST_F(FormTarveloTest, StartUpOpensCentredOnTheStatusPageWithEveryTimer) {
   // takes between the two readings).
   const int landsAt = (QTime::currentTime().msec() + form.TimerState->remainingTime()) % 1000;
   EXPECT_TRUE(landsAt <= 50 || landsAt >= 950) << landsAt << " ms past the second";
+}
+
+// Shown on the Status page, the clock's wake-up at the turn of each second
+// also steps the tray, samples the diagram and counts down to the next
+// release. Away from the clock, the three run on their own timers again, due
+// together on whole seconds: one wake-up a second either way.
+TEST_F(FormTarveloTest, TheClockRunsTheOnceASecondWorkInItsWakeUp) {
+  fake.settings->Set("Memory", "EnableFreeMemory", "1");  // a release each minute
+  ASSERT_TRUE(form.Load());
+  ASSERT_TRUE(form.TimerState->isActive());
+  QTimer* sampler = form.PictureState->CpuMonitorState->Timer1();
+  for (QTimer* t : {sampler, form.TimerMemory, form.TimerTrayIcon}) {
+    EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
+  }
+  auto* tray = form.findChild<TrayController*>("TrayController");
+  ASSERT_NE(tray, nullptr);
+  QSignalSpy samples(form.PictureState->CpuMonitorState, &monitor::CpuMonitor::Update);
+  const auto clockTick = [&] { QMetaObject::invokeMethod(form.TimerState, "timeout", Qt::DirectConnection); };
+  const int frame = tray->Icon().TrayFrame;
+  clockTick();
+  EXPECT_NE(tray->Icon().TrayFrame, frame) << "the tray's next frame";
+  EXPECT_EQ(samples.size(), 1) << "the diagram's sample";
+  for (int second = 1; second < 60; ++second) clockTick();
+  form.ShowPage(PageId::Memory);
+  EXPECT_EQ(form.PictureMemory->ListViewMemoryLog->RowCount(), 1) << "a minute counted down";
+
+  for (const std::function<void()>& away : {std::function<void()>([&] { form.ShowPage(PageId::Memory); }),
+                                            std::function<void()>([&] { form.HideToTray(); })}) {
+    form.show();
+    form.ShowPage(PageId::State);
+    ASSERT_FALSE(form.TimerTrayIcon->isActive());
+    away();
+    EXPECT_FALSE(form.TimerState->isActive());
+    for (QTimer* t : {sampler, form.TimerMemory, form.TimerTrayIcon}) {
+      EXPECT_TRUE(t->isActive()) << t->objectName().toStdString();
+      EXPECT_EQ(t->timerType(), Qt::VeryCoarseTimer) << t->objectName().toStdString();
+    }
+    EXPECT_NEAR(sampler->remainingTime(), form.TimerMemory->remainingTime(), 20);
+    EXPECT_NEAR(form.TimerTrayIcon->remainingTime(), form.TimerMemory->remainingTime(), 20);
+  }
 }
 
 TEST_F(FormTarveloTest, SecondInstanceIsToldAndNothingElseHappens) {

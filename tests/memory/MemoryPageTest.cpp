@@ -153,6 +153,7 @@ TEST_F(MemoryPageTest, ReleasesBeforeThePageIsFirstShownAreInItsLog) {
   TickTimerMemory(120);
   EXPECT_FALSE(form.PictureMemory->Built());
   form.ShowPage(PageId::Memory);
+  form.TimerMemory->stop();  // away from the clock it runs on its own again
   widgets::ListView* log = form.PictureMemory->ListViewMemoryLog;
   ASSERT_EQ(log->RowCount(), 2);
   EXPECT_EQ(log->Text(1, 0), "2");

@@ -95,6 +95,38 @@ TEST_F(CpuMonitorWidget, TimerFollowsTheIntervalAndEnabledState) {
   EXPECT_TRUE(updates.wait(2000)) << "the timer samples on its own";
 }
 
+// Following a beat, a once-a-second sampling rests its timer and samples on
+// the beat; another pace, or sampling that is off, takes nothing from it.
+TEST_F(CpuMonitorWidget, AOnceASecondSamplingFollowsABeatWhileAskedTo) {
+  CpuMonitor monitor(nullptr, "Monitor", MonitorPlatform::From(fake.platform));
+  monitor.resize(100, 30);
+  monitor.ReadProperties(PropertyBag{});
+  ASSERT_EQ(monitor.Timer1()->interval(), 1000);
+  QSignalSpy updates(&monitor, &CpuMonitor::Update);
+
+  monitor.FollowBeat(true);
+  EXPECT_FALSE(monitor.Timer1()->isActive());
+  monitor.Beat();
+  EXPECT_EQ(updates.size(), 1) << "a beat is a sample";
+  monitor.Model().SetEnabled(false);
+  monitor.Beat();
+  EXPECT_EQ(updates.size(), 1) << "no sample while off";
+  monitor.Model().SetEnabled(true);
+
+  EXPECT_TRUE(monitor.Model().SetUpdateInterval(250));
+  EXPECT_TRUE(monitor.Timer1()->isActive()) << "another pace keeps its own timer";
+  monitor.Beat();
+  EXPECT_EQ(updates.size(), 1);
+  EXPECT_TRUE(monitor.Model().SetUpdateInterval(1000));
+  EXPECT_FALSE(monitor.Timer1()->isActive());
+
+  monitor.FollowBeat(false);
+  EXPECT_TRUE(monitor.Timer1()->isActive()) << "back on its own timer";
+  EXPECT_EQ(monitor.Timer1()->timerType(), Qt::VeryCoarseTimer);
+  monitor.Beat();
+  EXPECT_EQ(updates.size(), 1) << "a beat it does not follow takes no sample";
+}
+
 TEST_F(CpuMonitorWidget, DoubleClickRaisesDblClick) {
   CpuMonitor monitor(nullptr, "Monitor", MonitorPlatform::From(fake.platform));
   monitor.resize(60, 20);
