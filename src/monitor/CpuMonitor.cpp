@@ -82,7 +82,7 @@ void CpuMonitor::SetTimerEnabled(bool enabled) {
 void CpuMonitor::FollowBeat(bool follow) {
   if (follow == followsBeat_) return;
   followsBeat_ = follow;
-  if (interval_ == 1000) SetTimerEnabled(timerEnabled_);  // another pace runs on as it is
+  if (interval_ == kBeatInterval) SetTimerEnabled(timerEnabled_);  // another pace runs on as it is
 }
 
 void CpuMonitor::Beat() {

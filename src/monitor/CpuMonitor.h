@@ -49,7 +49,6 @@ class CpuMonitor : public QWidget, private CpuMonitorHost {
   // samples on Beat() instead, so that it shares the beat's wake-up. A pace
   // other than a second keeps its own timer.
   void FollowBeat(bool follow);
-  bool FollowsBeat() const { return followsBeat_ && interval_ == 1000; }
   void Beat();
 
  signals:
@@ -78,6 +77,9 @@ class CpuMonitor : public QWidget, private CpuMonitorHost {
   bool PictureShown() const override { return isVisible(); }
 
   void PaintBorder(QPainter& painter);
+  // The pace a beat stands for: once a second.
+  static constexpr int kBeatInterval = 1000;
+  bool FollowsBeat() const { return followsBeat_ && interval_ == kBeatInterval; }
 
   QTimer* timer1_;
   int interval_ = 0;  // Timer1 fires only with an interval above 0

@@ -131,7 +131,10 @@ TEST_F(MemoryPageTest, ReleaseThatCouldTrimOnlyItselfSaysWhyAndOffersAllowWhereI
 
 TEST_F(MemoryPageTest, AutomaticReleaseAtTheIntervalWithoutAMessageAndNumberedOn) {
   ASSERT_TRUE(form.Load());
-  form.TimerMemory->stop();  // the test drives the ticks
+  // The test drives the ticks: away from the Status page's clock, which runs
+  // the countdown in its own tick, with the countdown's timer stopped.
+  form.ShowPage(PageId::Memory);
+  form.TimerMemory->stop();
   Page().CheckEnableAutoFreeMemory->SetValue(1);
   TickTimerMemory(59);
   EXPECT_EQ(Page().ListViewMemoryLog->RowCount(), 0);
@@ -149,7 +152,9 @@ TEST_F(MemoryPageTest, AutomaticReleaseAtTheIntervalWithoutAMessageAndNumberedOn
 TEST_F(MemoryPageTest, ReleasesBeforeThePageIsFirstShownAreInItsLog) {
   fake.settings->Set("Memory", "EnableFreeMemory", "1");
   ASSERT_TRUE(form.Load());
-  form.TimerMemory->stop();
+  // The test drives the ticks: the Status page's clock, which runs the
+  // countdown in its own tick while it shows, is stopped.
+  form.TimerState->stop();
   TickTimerMemory(120);
   EXPECT_FALSE(form.PictureMemory->Built());
   form.ShowPage(PageId::Memory);
